@@ -1,0 +1,1 @@
+# transport sources (framing, server dispatcher, client connection) are added here

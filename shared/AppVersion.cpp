@@ -1,0 +1,6 @@
+#include "AppVersion.h"
+
+QString pellomarVersionText()
+{
+    return QStringLiteral("Pellomar %1").arg(QLatin1String(PellomarVersion));
+}

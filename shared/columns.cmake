@@ -1,0 +1,1 @@
+# columns sources of pellomar_shared

@@ -1,0 +1,1 @@
+# database sources of pellomar_shared

@@ -1,0 +1,1 @@
+# exchange sources of pellomar_shared

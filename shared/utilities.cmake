@@ -1,0 +1,1 @@
+# utilities sources of pellomar_shared
