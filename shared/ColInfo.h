@@ -14,15 +14,15 @@ enum TSortType { SingleFieldSort = 0, MuiltFieldSort = 1 };
 
 // One grid column: database field, caption and how it is shown and filled.
 struct TColInfo_vt {
-    QString DbZdm;                  // field name, matched ignoring ASCII case
-    QString CxXsm;                  // caption; the entry grid finds its columns by it
-    int Lk = 80;                    // width in pixels
+    QString DbZdm; // field name, matched ignoring ASCII case
+    QString CxXsm; // caption; the entry grid finds its columns by it
+    int Lk = 80;   // width in pixels
     TDqfs_vt Dqfs = dqfsCenter;
     TSuJuLeiXin_vt Sjlx = sjlxWb;
     TLieXianShiFangShi XSFS = lxsXianShi;
     TLieTianXieFangShi TXfs = ltxTianXie;
-    int XSWS = -1;                  // decimals shown for sjlxXs; -1 where it does not apply
-    bool SFZD = false;              // read-only in the entry grid
+    int XSWS = -1;     // decimals shown for sjlxXs; -1 where it does not apply
+    bool SFZD = false; // read-only in the entry grid
 
     bool visibleInList() const { return XSFS == lxsXianShi || XSFS == lxsBiXian; }
     bool takenByEntryGrid() const { return TXfs == ltxTianXie || TXfs == ltxBiTian; }
@@ -36,9 +36,9 @@ using TColinfos_vt = QList<TColInfo_vt>;
 class TCols_vt {
 public:
     TColinfos_vt ColInfos;
-    TStrArr_vt SortFields;          // multi-column sort, highest priority first
-    TStrArr_vt SortValues;          // "asc"/"desc" per SortFields entry
-    QString SortField;              // single-column sort
+    TStrArr_vt SortFields; // multi-column sort, highest priority first
+    TStrArr_vt SortValues; // "asc"/"desc" per SortFields entry
+    QString SortField;     // single-column sort
     QString SortValue;
     TSortType SortType = SingleFieldSort;
 

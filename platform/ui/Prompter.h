@@ -25,4 +25,18 @@ public:
     static Prompter &current();
     // Installs `prompter` (not owned); nullptr restores the default.
     static void install(Prompter *prompter);
+    // The installed prompter, nullptr while the default is in use.
+    static Prompter *installed();
+};
+
+// Installs a prompter for the lifetime of a scope and puts the previous one back.
+class ScopedPrompter {
+public:
+    explicit ScopedPrompter(Prompter &prompter);
+    ~ScopedPrompter();
+    ScopedPrompter(const ScopedPrompter &) = delete;
+    ScopedPrompter &operator=(const ScopedPrompter &) = delete;
+
+private:
+    Prompter *m_previous;
 };
