@@ -1,0 +1,1 @@
+# tab strip tests
