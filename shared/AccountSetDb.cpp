@@ -1,0 +1,99 @@
+#include "AccountSetDb.h"
+#include "FbError.h"
+#include "SqlText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+// Operators' rights strings are this long; the administrator gets every right.
+constexpr int RightsLength = 268;
+
+QString readScript(const QString &scriptPath)
+{
+    QFile file(scriptPath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FbError(
+            QStringLiteral("Cannot read the schema script %1: %2").arg(scriptPath, file.errorString()));
+    return QString::fromUtf8(file.readAll());
+}
+
+void ensureDatabase(const QString &path, const QString &scriptPath, const FbCredentials &credentials)
+{
+    if (QFileInfo::exists(path))
+        return;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        throw FbError(QStringLiteral("Cannot create the folder of %1").arg(path));
+    createDatabaseFromScript(path, scriptPath, credentials);
+}
+
+} // namespace
+
+void createDatabaseFromScript(const QString &path, const QString &scriptPath,
+                              const FbCredentials &credentials)
+{
+    if (QFileInfo::exists(path))
+        throw FbError(QStringLiteral("The database file %1 already exists").arg(path));
+    const QString script = readScript(scriptPath);
+
+    // Built under a temporary name so that a failure never leaves a half-made
+    // database where the programs look for a complete one.
+    const QString building = path + QStringLiteral(".new");
+    QFile::remove(building);
+    try {
+        FbAttachment db = FbAttachment::create(building, credentials);
+        db.executeScript(script);
+        if (!db.close())
+            throw FbError(QStringLiteral("Cannot close the new database %1").arg(building));
+    } catch (...) {
+        QFile::remove(building);
+        throw;
+    }
+    if (!QFile::rename(building, path)) {
+        QFile::remove(building);
+        throw FbError(QStringLiteral("Cannot move the new database to %1").arg(path));
+    }
+}
+
+void ensureServerDatabases(const QString &dataDir, const QString &scriptsDir,
+                           const FbCredentials &credentials)
+{
+    const QDir data(dataDir);
+    const QDir scripts(scriptsDir);
+    ensureDatabase(data.filePath(QStringLiteral("main.mdb")), scripts.filePath(RegistryScript), credentials);
+    ensureDatabase(data.filePath(QStringLiteral("data.mdb")), scripts.filePath(AccountSetScript),
+                   credentials);
+}
+
+void ensureTemplateCache(const QString &path, const QString &scriptsDir, const FbCredentials &credentials)
+{
+    ensureDatabase(path, QDir(scriptsDir).filePath(TemplateCacheScript), credentials);
+}
+
+QStringList clearDataStatements()
+{
+    QStringList statements;
+    for (const char *table : {"cydw", "czy", "khmc", "shdzb", "spmc", "xhgg"})
+        statements.append(QStringLiteral("delete from ") + QLatin1String(table));
+    statements.append(QStringLiteral("insert into czy(ygxm, qx) values ('管理员', ") +
+                      QuotedStr(QString(RightsLength, QLatin1Char('1'))) + QStringLiteral(")"));
+    return statements;
+}
+
+QString runClearData(FbAttachment &attachment, QString *failedStatement)
+{
+    for (const QString &statement : clearDataStatements()) {
+        try {
+            attachment.execute(statement);
+        } catch (const FbError &e) {
+            if (failedStatement)
+                *failedStatement = statement;
+            return e.message().isEmpty() ? QStringLiteral("Unknown database error") : e.message();
+        }
+    }
+    if (failedStatement)
+        failedStatement->clear();
+    return QString();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "FbAttachment.h"
+
+#include <QString>
+#include <QStringList>
+
+// Database files made from the schema scripts in the db/ folder (the installed
+// copy for the programs, the source tree in tests).
+
+// Script names in the scripts folder.
+inline const QString AccountSetScript = QStringLiteral("account-set.sql");
+inline const QString RegistryScript = QStringLiteral("registry.sql");
+inline const QString TemplateCacheScript = QStringLiteral("template-cache.sql");
+
+// Creates the database file `path` and runs the script `scriptPath` on it. The
+// file appears only once it is complete. Throws FbError (also when `path` exists).
+void createDatabaseFromScript(const QString &path, const QString &scriptPath,
+                              const FbCredentials &credentials = {});
+
+// Creates `dataDir`/main.mdb (registry) and `dataDir`/data.mdb (account-set
+// template) from the scripts in `scriptsDir` where they are missing. Throws FbError.
+void ensureServerDatabases(const QString &dataDir, const QString &scriptsDir,
+                           const FbCredentials &credentials = {});
+
+// Creates the client's template cache (dymb.mdb) at `path` when missing. Throws FbError.
+void ensureTemplateCache(const QString &path, const QString &scriptsDir,
+                         const FbCredentials &credentials = {});
+
+// The statements that empty a fresh account set, in order: no documents, no
+// words, one operator 管理员 with every right and no password.
+QStringList clearDataStatements();
+
+// Runs clearDataStatements() one at a time, each committed by itself, and stops
+// at the first failure. Returns an empty text on success, else the database's
+// error text (and the failing statement in `failedStatement`).
+QString runClearData(FbAttachment &attachment, QString *failedStatement = nullptr);
