@@ -1,1 +1,4 @@
-# tab strip tests
+# tab-strip tests
+pellomar_add_test(NAME controls_tabstrip LABEL gui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/MyPageControlTest.cpp
+  LIBS pellomar_controls)
