@@ -1,0 +1,291 @@
+#include "ServerCli.h"
+
+#include "CliPrompter.h"
+#include "RegistryConnection.h"
+#include "ServerRuntime.h"
+#include "ServerSettings.h"
+#include "ServerSignals.h"
+#include "SingleInstance.h"
+#include "ZtAdmin.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTextStream>
+#include <QTimer>
+
+namespace {
+
+QTextStream &err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+QCommandLineOption rootOption()
+{
+    return {QStringLiteral("root"), QStringLiteral("Root folder (data/, set/)."), QStringLiteral("DIR")};
+}
+
+std::unique_ptr<ServerRuntime> makeRuntime(const QString &rootValue, QString &root)
+{
+    const QString programDir = QCoreApplication::applicationDirPath();
+    root = ServerPaths::chooseRoot(rootValue, programDir);
+    return std::make_unique<ServerRuntime>(ServerPaths::forRoot(root), FindDbScriptsDir(programDir));
+}
+
+} // namespace
+
+QString ServerUsage()
+{
+    return QStringLiteral(
+        "Pellomar server.\n"
+        "  pellomar-server [--root DIR] [--window]\n"
+        "      the window program (needs a display; --window forces it).\n"
+        "  pellomar-server --headless [--root DIR] [--port N]\n"
+        "      runs the remote-method service without a window until SIGINT/SIGTERM.\n"
+        "  pellomar-server --create-account-set NAME FOLDER [--remark TEXT] [--root DIR]\n"
+        "      creates an account set (folder: letters a-z and digits) and exits.\n"
+        "  pellomar-server account-set list [--root DIR]\n"
+        "  pellomar-server account-set create NAME FOLDER [--remark TEXT] [--root DIR]\n"
+        "  pellomar-server account-set delete|backup|restore FOLDER|NAME [FILE] [--yes] [--root DIR]\n"
+        "  pellomar-server admin-password [--root DIR]\n"
+        "      account-set administration; the administration password and other answers are\n"
+        "      read from stdin, one a line; --yes answers every question Yes. Delete and restore\n"
+        "      are refused while a server runs on the same root.\n"
+        "The root folder holds data/ and set/; default: the program's folder when writable,\n"
+        "else ~/.local/share/pellomar-server (PELLOMAR_SERVER_ROOT overrides). Schema scripts\n"
+        "are read from db/ beside the program, else from PELLOMAR_DB_DIR.");
+}
+
+bool IsAdminCommand(const QStringList &arguments)
+{
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString &a = arguments.at(i);
+        if (a == QLatin1String("--root") || a == QLatin1String("--remark")) {
+            ++i;
+            continue;
+        }
+        if (a.startsWith(QLatin1Char('-')))
+            continue;
+        return a == QLatin1String("account-set") || a == QLatin1String("admin-password");
+    }
+    return false;
+}
+
+int RunHeadless(const QStringList &arguments)
+{
+    QCoreApplication &app = *QCoreApplication::instance();
+    QCommandLineParser parser;
+    parser.setApplicationDescription(ServerUsage());
+    parser.addHelpOption();
+    const QCommandLineOption headless(QStringLiteral("headless"),
+                                      QStringLiteral("Run the service without a window."));
+    const QCommandLineOption root = rootOption();
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  QStringLiteral("Service port instead of set/Set.Ini DataPort."),
+                                  QStringLiteral("N"));
+    const QCommandLineOption create(QStringLiteral("create-account-set"),
+                                    QStringLiteral("Create the account set NAME in FOLDER and exit."),
+                                    QStringLiteral("NAME"));
+    const QCommandLineOption remark(QStringLiteral("remark"),
+                                    QStringLiteral("Remark of the new account set."), QStringLiteral("TEXT"));
+    const QCommandLineOption window(QStringLiteral("window"), QStringLiteral("Open the window."));
+    parser.addOptions({headless, root, port, create, remark, window});
+    parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("Folder of the new account set."),
+                                 QStringLiteral("[FOLDER]"));
+    parser.process(arguments);
+
+    if (!parser.isSet(headless) && !parser.isSet(create)) {
+        err() << parser.helpText();
+        err().flush();
+        return 2;
+    }
+
+    QString rootDir;
+    auto runtime = makeRuntime(parser.value(root), rootDir);
+    // The databases of a root are used by one program at a time.
+    SingleInstance instance(rootDir);
+    if (!instance.Listen()) {
+        err() << QStringLiteral("同一根文件夹已有服务端在运行：") << rootDir << Qt::endl;
+        return 1;
+    }
+    QString error;
+    if (!runtime->Initialise(&error)) {
+        err() << error << Qt::endl;
+        return 1;
+    }
+
+    if (parser.isSet(create)) {
+        const QStringList args = parser.positionalArguments();
+        if (args.size() != 1) {
+            err() << "--create-account-set NAME FOLDER: one FOLDER expected" << Qt::endl;
+            runtime->Shutdown();
+            return 2;
+        }
+        const TZangTaoResult result =
+            runtime->CreateZangTao(parser.value(create), args.first(), parser.value(remark));
+        err() << result.message;
+        if (result.errorNo != 0)
+            err() << QStringLiteral("错误号为：") << result.errorNo << ' ' << result.detail;
+        err() << Qt::endl;
+        runtime->Shutdown();
+        return result.ok ? 0 : 1;
+    }
+
+    if (parser.isSet(port)) {
+        int value = 0;
+        if (!ServerSettings::ParsePort(parser.value(port), value) &&
+            parser.value(port).trimmed() != QLatin1String("0")) {
+            err() << "--port: a whole number 0..65535 expected" << Qt::endl;
+            runtime->Shutdown();
+            return 2;
+        }
+        runtime->SetPortOverride(quint16(value));
+    }
+    if (!ServerSignals::WatchStopSignals(&app, [&app] { app.quit(); })) {
+        err() << "cannot install signal handlers" << Qt::endl;
+        runtime->Shutdown();
+        return 1;
+    }
+    if (!runtime->StartService(&error)) {
+        err() << QStringLiteral("服务启动失败！请检查端口是否被占用。错误信息：") << error << Qt::endl;
+        runtime->Shutdown();
+        return 1;
+    }
+    // Tests and scripts read the bound port from here (useful with --port 0).
+    QTextStream(stdout) << "listening on port " << runtime->ServicePort() << Qt::endl;
+
+    QTimer minute;
+    QObject::connect(&minute, &QTimer::timeout, &app, [&runtime] { runtime->AdvanceMinute(); });
+    minute.start(60000);
+
+    const int code = app.exec();
+    runtime->Shutdown();
+    err() << "stopped" << Qt::endl;
+    return code;
+}
+
+int RunAdminCommand(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(ServerUsage());
+    parser.addHelpOption();
+    const QCommandLineOption root = rootOption();
+    const QCommandLineOption remark(QStringLiteral("remark"),
+                                    QStringLiteral("Remark of the new account set."), QStringLiteral("TEXT"));
+    const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("Answer every question Yes."));
+    parser.addOptions({root, remark, yes});
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("account-set or admin-password."));
+    parser.process(arguments);
+
+    QStringList args = parser.positionalArguments();
+    const QString command = args.takeFirst();
+    const QString action =
+        command == QLatin1String("account-set") && !args.isEmpty() ? args.takeFirst() : QString();
+    const auto usage = [] {
+        err() << ServerUsage() << Qt::endl;
+        return 2;
+    };
+    const QMap<QString, int> argCount{{QStringLiteral("list"), 0},
+                                      {QStringLiteral("create"), 2},
+                                      {QStringLiteral("delete"), 1},
+                                      {QStringLiteral("backup"), 2},
+                                      {QStringLiteral("restore"), 2}};
+    if (command == QLatin1String("admin-password")) {
+        if (!args.isEmpty())
+            return usage();
+    } else if (!argCount.contains(action) || argCount.value(action) != args.size()) {
+        return usage();
+    }
+
+    QString rootDir;
+    auto runtime = makeRuntime(parser.value(root), rootDir);
+    // The engine opens a database for one process only: while a server runs on this
+    // root its databases are out of reach, and touching them would hold it up.
+    SingleInstance other(rootDir);
+    if (other.OtherRunning()) {
+        if (action == QLatin1String("delete"))
+            err() << QStringLiteral(
+                "此操作必须先停止服务器工作，无客户端连接的情况下进行操作！在“状态”标签停止服务器。");
+        else if (action == QLatin1String("restore"))
+            err() << QStringLiteral("此操作必须先停止服务器工作！在“状态”标签停止服务器。");
+        else
+            err() << QStringLiteral("同一根文件夹已有服务端在运行，请先停止它：") << rootDir;
+        err() << Qt::endl;
+        return 1;
+    }
+    // Holding the name keeps a server from starting on this root meanwhile.
+    other.Listen();
+    QString error;
+    if (!runtime->Initialise(&error)) {
+        err() << error << Qt::endl;
+        return 1;
+    }
+    CliPrompter prompter(parser.isSet(yes));
+    ScopedPrompter scope(prompter);
+    int code = 1;
+    {
+        RegistryConnection registry(QDir(runtime->Paths().dataDir).filePath(QStringLiteral("main.mdb")),
+                                    runtime->Settings().DatabaseLogin());
+        if (!registry.open(&error)) {
+            err() << QStringLiteral("连接账套数据库失败!") << error << Qt::endl;
+            runtime->Shutdown();
+            return 1;
+        }
+        ZtAdmin admin(*runtime, registry);
+        const auto row = [&]() -> std::optional<ZtRow> {
+            try {
+                auto found = admin.Find(args.value(0));
+                if (!found)
+                    err() << QStringLiteral("找不到账套：") << args.value(0) << Qt::endl;
+                return found;
+            } catch (const std::exception &e) {
+                err() << QStringLiteral("取得账套列表失败！") << QString::fromUtf8(e.what()) << Qt::endl;
+                return std::nullopt;
+            }
+        };
+        const QString file = args.value(1);
+        ZtFileChooser files;
+        files.saveFile = [&](const QString &, const QString &, const QString &) { return file; };
+        files.openFile = [&](const QString &, const QString &) { return file; };
+
+        bool ok = false;
+        if (command == QLatin1String("admin-password")) {
+            ok = admin.ChangePassword();
+        } else if (action == QLatin1String("list")) {
+            try {
+                const DataPacket list = admin.List();
+                QTextStream out(stdout);
+                for (int r = 0; r < list.rowCount(); ++r) {
+                    out << list.value(r, QStringLiteral("ztm")).toString() << '\t'
+                        << list.value(r, QStringLiteral("ztdir")).toString() << '\t'
+                        << list.value(r, QStringLiteral("bz")).toString() << '\t'
+                        << list.value(r, QStringLiteral("jlrq"))
+                               .toDateTime()
+                               .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                        << '\n';
+                }
+                ok = true;
+            } catch (const std::exception &e) {
+                err() << QStringLiteral("取得账套列表失败！") << QString::fromUtf8(e.what()) << Qt::endl;
+            }
+        } else if (action == QLatin1String("create")) {
+            ok = admin.Create([&](QString &name, QString &folder, QString &text) {
+                name = args.at(0);
+                folder = args.at(1);
+                text = parser.value(remark);
+                return true;
+            });
+        } else if (action == QLatin1String("delete")) {
+            ok = admin.Delete(row());
+        } else if (action == QLatin1String("backup")) {
+            ok = admin.Backup(row(), files);
+        } else if (action == QLatin1String("restore")) {
+            ok = admin.Restore(row(), files);
+        }
+        code = ok ? 0 : 1;
+    }
+    runtime->Shutdown();
+    return code;
+}

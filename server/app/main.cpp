@@ -1,0 +1,103 @@
+// pellomar-server: the window program, the headless service and the administration
+// commands in one executable.
+
+#include "FrmZck.h"
+#include "QtPrompter.h"
+#include "ServerCli.h"
+#include "ServerRuntime.h"
+#include "ServerSettings.h"
+#include "ServerSignals.h"
+#include "SingleInstance.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTextStream>
+
+namespace {
+
+bool wantsWindow(const QStringList &arguments)
+{
+    if (arguments.contains(QStringLiteral("--window")))
+        return true;
+    for (const QString &a : arguments.mid(1)) {
+        if (a.startsWith(QLatin1Char('-')) && a != QLatin1String("--root") &&
+            !a.startsWith(QLatin1String("--root=")))
+            return false;
+    }
+    // Without a display (or on the offscreen platform of tests) there is nobody to
+    // show a window to: print the usage instead.
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return false;
+    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
+int runWindow(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("VantoricPellomarServer"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption root(QStringLiteral("root"), QStringLiteral("Root folder (data/, set/)."),
+                                  QStringLiteral("DIR"));
+    const QCommandLineOption window(QStringLiteral("window"), QStringLiteral("Open the window."));
+    parser.addOptions({root, window});
+    parser.process(app);
+
+    const QString programDir = QCoreApplication::applicationDirPath();
+    const QString rootDir = ServerPaths::chooseRoot(parser.value(root), programDir);
+    SingleInstance instance(rootDir);
+    // A second start brings the first window forward and ends.
+    if (instance.SignalRunning())
+        return 0;
+    if (!instance.Listen()) {
+        QTextStream(stderr) << "cannot listen on " << SingleInstance::SocketName(rootDir) << Qt::endl;
+        return 1;
+    }
+
+    QtPrompter prompter;
+    ScopedPrompter scope(prompter);
+    ServerRuntime runtime(ServerPaths::forRoot(rootDir), FindDbScriptsDir(programDir));
+    QString error;
+    if (!runtime.Initialise(&error)) {
+        prompter.hint(error);
+        return 1;
+    }
+    int code = 0;
+    {
+        TFrmZck_qelvanu_201106151522 window(runtime);
+        QObject::connect(&instance, &SingleInstance::showRequested, &window,
+                         &TFrmZck_qelvanu_201106151522::ShowCentred);
+        // Ended by the system (logout, kill): no question, but a clean stop.
+        ServerSignals::WatchStopSignals(&window, [&window] { window.Terminate(); });
+        window.ShowCentred();
+        code = app.exec();
+    }
+    runtime.Shutdown();
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const bool admin = IsAdminCommand(arguments);
+    // The service modes read the stop signals in the event loop; this must happen
+    // before any thread exists. The short administration commands keep Ctrl+C.
+    if (!admin)
+        ServerSignals::BlockStopSignals();
+    if (!admin && wantsWindow(arguments))
+        return runWindow(argc, argv);
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("pellomar-server"));
+    arguments = QCoreApplication::arguments();
+    if (admin)
+        return RunAdminCommand(arguments);
+    return RunHeadless(arguments);
+}

@@ -1,0 +1,103 @@
+#include "DbCons.h"
+
+#include "FbError.h"
+#include "Log.h"
+#include "ServerLogSites.h"
+
+#include <QDir>
+#include <QMutexLocker>
+#include <QRegularExpression>
+
+namespace {
+constexpr qint64 ErrGetConOpen = LogSite::GetConOpen;
+constexpr qint64 ErrGetConFolder = LogSite::GetConFolder;
+} // namespace
+
+TDbCons::TDbCons(DbConSettings settings) : m_settings(std::move(settings))
+{
+}
+
+TDbCons::~TDbCons()
+{
+    QMutexLocker lock(&fCmdLock);
+    for (auto &con : DbConArr) {
+        // A connection that fails to detach must not keep the others open.
+        if (con)
+            con->SqlCon.close();
+    }
+    DbConArr.clear();
+}
+
+bool TDbCons::IsValidDbDir(const QString &DbDir)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[a-z0-9]+$"));
+    return pattern.match(DbDir.toLower()).hasMatch();
+}
+
+QString TDbCons::DatabasePath(const QString &DbDir) const
+{
+    return QDir(m_settings.dataDir).filePath(DbDir.toLower() + QStringLiteral("/data.mdb"));
+}
+
+bool TDbCons::GetCon(const QString &DbDir, TDbCon *&DbCon, QString *error)
+{
+    DbCon = nullptr;
+    const QString dir = DbDir.toLower();
+    if (!IsValidDbDir(dir)) {
+        const QString text = QStringLiteral("账套文件夹名无效：") + DbDir;
+        WriteLog(text, m_settings.logFile, ErrGetConFolder);
+        if (error)
+            *error = text;
+        return false;
+    }
+
+    QMutexLocker lock(&fCmdLock);
+    for (auto &con : DbConArr) {
+        if (con->DbDir() == dir && !con->Used.load()) {
+            con->Used.store(true);
+            DbCon = con.get();
+            return true;
+        }
+    }
+    try {
+        auto con =
+            std::make_unique<TDbCon>(FbAttachment::open(DatabasePath(dir), m_settings.credentials), dir);
+        con->Used.store(true);
+        DbCon = con.get();
+        DbConArr.push_back(std::move(con));
+        return true;
+    } catch (const std::exception &e) {
+        const QString text = QString::fromUtf8(e.what());
+        WriteLog(text, m_settings.logFile, ErrGetConOpen);
+        if (error)
+            *error = text;
+        return false;
+    }
+}
+
+int TDbCons::ConnectionCount() const
+{
+    QMutexLocker lock(&fCmdLock);
+    return int(DbConArr.size());
+}
+
+int TDbCons::ConnectionCount(const QString &DbDir) const
+{
+    QMutexLocker lock(&fCmdLock);
+    const QString dir = DbDir.toLower();
+    int n = 0;
+    for (const auto &con : DbConArr)
+        if (con->DbDir() == dir)
+            ++n;
+    return n;
+}
+
+int TDbCons::UsedCount() const
+{
+    QMutexLocker lock(&fCmdLock);
+    int n = 0;
+    for (const auto &con : DbConArr)
+        if (con->Used.load())
+            ++n;
+    return n;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "FbAttachment.h"
+
+#include <QString>
+
+// Folders of one server installation under its root: data/ for the databases,
+// set/ for Set.Ini and Log.txt.
+struct ServerPaths {
+    QString root;
+    QString dataDir; // root/data/
+    QString setDir;  // root/set/
+    QString logFile; // set/Log.txt
+    QString iniFile; // set/Set.Ini
+    QString lockDir; // Firebird lock files, under the root
+
+    static ServerPaths forRoot(const QString &root);
+
+    // --root, else PELLOMAR_SERVER_ROOT, else the program's folder when it is
+    // writable, else ~/.local/share/pellomar-server.
+    static QString chooseRoot(const QString &rootOption, const QString &programDir);
+
+    // Creates data/ and set/ when missing; false when they cannot be made.
+    bool makeFolders() const;
+};
+
+// The server's settings in set/Set.Ini.
+class ServerSettings {
+public:
+    // The main window's section: the service port lives there.
+    static constexpr const char *MainSection = "FrmZck_qelvanu_201106151522";
+    static constexpr const char *PortKey = "DataPort";
+    static constexpr int DefaultPort = 1687;
+    // Connection password and database login.
+    static constexpr const char *ServiceSection = "FuWuQi";
+    static constexpr const char *PasswordKey = "LianJieMiMa";
+    static constexpr const char *DbUserKey = "SjkYongHu";
+    static constexpr const char *DbPasswordKey = "SjkMiMa";
+
+    explicit ServerSettings(QString iniFile) : m_iniFile(std::move(iniFile)) {}
+
+    // The stored port; the default when it is missing or not in 1..65535.
+    int DataPort() const;
+    bool SetDataPort(int port);
+    QString ConnectionPassword() const;
+    FbCredentials DatabaseLogin() const;
+
+    // A port answer as the window's port dialog takes it: a whole number 1..65535.
+    static bool ParsePort(const QString &text, int &port);
+
+private:
+    QString m_iniFile;
+};
+
+// Where the schema scripts of new databases are: db/ beside the program, else
+// the folder in PELLOMAR_DB_DIR. Empty when neither holds them.
+QString FindDbScriptsDir(const QString &programDir);

@@ -1,0 +1,438 @@
+// Account-set administration and the port change, driven through the scripted
+// prompter on a temporary root made from db/*.sql.
+
+#include "FbAttachment.h"
+#include "FbEnvironment.h"
+#include "RegistryConnection.h"
+#include "ScriptedPrompter.h"
+#include "ServerRuntime.h"
+#include "ZtAdmin.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using Kind = ScriptedPrompter::Kind;
+
+namespace {
+
+const QString Password = QStringLiteral("583");
+
+} // namespace
+
+class ServerAdminTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<ServerRuntime> m_runtime;
+    std::unique_ptr<RegistryConnection> m_registry;
+    std::unique_ptr<ZtAdmin> m_admin;
+    ScriptedPrompter m_prompter;
+    std::unique_ptr<ScopedPrompter> m_scope;
+
+    QString dataDir() const { return m_runtime->Paths().dataDir; }
+
+    DataPacket query(const QString &database, const QString &sql)
+    {
+        FbAttachment con = FbAttachment::open(database, m_runtime->Settings().DatabaseLogin());
+        return con.select(sql);
+    }
+    int count(const QString &database, const QString &table)
+    {
+        return query(database, QStringLiteral("select count(*) as n from ") + table)
+            .value(0, QStringLiteral("n"))
+            .toInt();
+    }
+    QString storedPassword()
+    {
+        return m_registry->select(QStringLiteral("select mm from ztglmm"))
+            .value(0, QStringLiteral("mm"))
+            .toString();
+    }
+    // Creates an account set through the administration steps.
+    bool create(const QString &name, const QString &folder)
+    {
+        m_prompter.answerInput(Password);
+        return m_admin->Create([&](QString &n, QString &f, QString &r) {
+            n = name;
+            f = folder;
+            r = QStringLiteral("备注");
+            return true;
+        });
+    }
+    QString failureText() const { return m_prompter.describe(); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_runtime =
+            std::make_unique<ServerRuntime>(ServerPaths::forRoot(m_dir.path()), QString(PELLOMAR_DB_DIR));
+        QString error;
+        QVERIFY2(m_runtime->Initialise(&error), qPrintable(error));
+        m_registry = std::make_unique<RegistryConnection>(
+            QDir(dataDir()).filePath(QStringLiteral("main.mdb")), m_runtime->Settings().DatabaseLogin());
+        QVERIFY2(m_registry->open(&error), qPrintable(error));
+        m_admin = std::make_unique<ZtAdmin>(*m_runtime, *m_registry);
+        m_scope = std::make_unique<ScopedPrompter>(m_prompter);
+    }
+    void init() { m_prompter.clear(); }
+    void cleanup()
+    {
+        QVERIFY2(m_prompter.unexpected().isEmpty(), qPrintable(failureText()));
+        QCOMPARE(m_prompter.pendingAnswers(), 0);
+        m_runtime->StopService();
+    }
+    void cleanupTestCase()
+    {
+        m_admin.reset();
+        m_registry.reset();
+        m_scope.reset();
+        m_runtime->Shutdown();
+    }
+
+    void passwordDigest()
+    {
+        const QString stored = AdminPassword::Hash(QStringLiteral("Secret 1"));
+        QVERIFY(AdminPassword::IsHashed(stored));
+        QVERIFY(stored.size() <= 40); // the registry column holds 40 characters
+        QVERIFY(!stored.contains(QStringLiteral("Secret")));
+        QVERIFY(AdminPassword::Matches(stored, QStringLiteral("Secret 1")));
+        QVERIFY(!AdminPassword::Matches(stored, QStringLiteral("secret 1")));
+        QVERIFY(!AdminPassword::Matches(stored, QStringLiteral("Secret 1 ")));
+        QVERIFY(AdminPassword::Hash(QStringLiteral("x")) != AdminPassword::Hash(QStringLiteral("x")));
+        QVERIFY(AdminPassword::Matches(QStringLiteral("583"), QStringLiteral("583")));
+        QVERIFY(!AdminPassword::Matches(QStringLiteral("$p$broken$x"), QStringLiteral("583")));
+    }
+
+    // The shipped clear text is accepted once and then stored as a digest.
+    void clearPasswordIsRewritten()
+    {
+        QCOMPARE(storedPassword(), Password);
+        m_prompter.answerInput(QStringLiteral("583 "));
+        QVERIFY(!m_admin->CheckPassword());
+        QCOMPARE(m_prompter.texts(Kind::Hint), QStringList{QStringLiteral("输入密码错误！")});
+        m_prompter.answerInput(Password);
+        QVERIFY(m_admin->CheckPassword());
+        QVERIFY(AdminPassword::IsHashed(storedPassword()));
+        m_prompter.clear();
+        m_prompter.answerInput(Password);
+        QVERIFY(m_admin->CheckPassword());
+        const auto prompts = m_prompter.calls();
+        QCOMPARE(prompts.first().text, QStringLiteral("请输入管理密码(默认密码为“583”)："));
+        QCOMPARE(prompts.first().passwordChar, QLatin1Char('*'));
+        m_prompter.cancelInput();
+        QVERIFY(!m_admin->CheckPassword());
+        QCOMPARE(m_prompter.count(Kind::Hint), 0);
+    }
+
+    void createChecksFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("mixed case") << "Shop A"
+                                    << "ShopA"
+                                    << "shopa"
+                                    << "创建成功！";
+        QTest::newRow("upper case") << "Shop 1"
+                                    << "SHOP1"
+                                    << "shop1"
+                                    << "创建成功！";
+        QTest::newRow("hyphen") << "Shop 2"
+                                << "shop-1"
+                                << ""
+                                << "账套文件夹只能使用a-z字母加0-9数字组成，大小写不限！";
+        QTest::newRow("same name other case") << "shop a"
+                                              << "shopb"
+                                              << ""
+                                              << "已存在名为：shop a 的账套！";
+        QTest::newRow("same folder") << "Shop B"
+                                     << "SHOPA"
+                                     << ""
+                                     << "文件夹：shopa 已被其他账套占用！";
+        QTest::newRow("empty name") << ""
+                                    << "shopc"
+                                    << ""
+                                    << "账套名不能为空！";
+    }
+    void createChecksFolder()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, folder);
+        QFETCH(QString, stored);
+        QFETCH(QString, message);
+        QCOMPARE(create(name, folder), !stored.isEmpty());
+        QCOMPARE(m_prompter.texts(Kind::Hint), QStringList{message});
+        if (!stored.isEmpty()) {
+            const auto row = m_admin->Find(name);
+            QVERIFY(row);
+            QCOMPARE(row->ztdir, stored);
+            QVERIFY(QFile::exists(dataDir() + stored + QStringLiteral("/data.mdb")));
+        }
+    }
+
+    // A new account set keeps the template's rules, settings and templates, and of
+    // the operators and word lists only the administrator.
+    void newAccountSetContent()
+    {
+        const QString templ = dataDir() + QStringLiteral("data.mdb");
+        {
+            FbAttachment con = FbAttachment::open(templ, m_runtime->Settings().DatabaseLogin());
+            con.execute(QStringLiteral("insert into czy(ygxm, qx) values ('张三', '1')"));
+            con.execute(QStringLiteral("insert into khmc(khmc) values ('某客户')"));
+        }
+        QVERIFY2(create(QStringLiteral("内容"), QStringLiteral("content")), qPrintable(failureText()));
+        const QString db = dataDir() + QStringLiteral("content/data.mdb");
+        const DataPacket ops = query(db, QStringLiteral("select ygxm, mm, qx from czy"));
+        QCOMPARE(ops.rowCount(), 1);
+        QCOMPARE(ops.value(0, QStringLiteral("ygxm")).toString(), QStringLiteral("管理员"));
+        QVERIFY(ops.value(0, QStringLiteral("mm")).toString().isEmpty());
+        QVERIFY(!ops.value(0, QStringLiteral("qx")).toString().contains(QLatin1Char('0')));
+        for (const char *table : {"khmc", "spmc", "xhgg", "cydw", "shdzb"})
+            QCOMPARE(count(db, QLatin1String(table)), 0);
+        for (const char *table : {"bhgz", "xtsz", "dymb"})
+            QCOMPARE(count(db, QLatin1String(table)), count(templ, QLatin1String(table)));
+        QVERIFY(count(db, QStringLiteral("bhgz")) > 0);
+        {
+            FbAttachment con = FbAttachment::open(templ, m_runtime->Settings().DatabaseLogin());
+            con.execute(QStringLiteral("delete from czy where ygxm = '张三'"));
+            con.execute(QStringLiteral("delete from khmc"));
+        }
+    }
+
+    void deleteRefusedWhileRunning()
+    {
+        QVERIFY(create(QStringLiteral("待删"), QStringLiteral("todelete")));
+        m_runtime->SetPortOverride(0);
+        QString error;
+        QVERIFY2(m_runtime->StartService(&error), qPrintable(error));
+        m_prompter.clear();
+        QVERIFY(!m_admin->Delete(m_admin->Find(QStringLiteral("todelete"))));
+        QCOMPARE(m_prompter.count(Kind::InputText), 0);
+        QCOMPARE(m_prompter.texts(Kind::Hint),
+                 QStringList{QStringLiteral(
+                     "此操作必须先停止服务器工作，无客户端连接的情况下进行操作！在“状态”标签停止服务器。")});
+        QVERIFY(m_admin->Find(QStringLiteral("todelete")));
+    }
+
+    void deleteRemovesRowAndFolder()
+    {
+        QVERIFY(!m_runtime->IsServiceRunning());
+        const auto row = m_admin->Find(QStringLiteral("todelete"));
+        QVERIFY(row);
+        m_prompter.answerInput(Password);
+        m_prompter.answerNo();
+        QVERIFY(!m_admin->Delete(row));
+        QVERIFY(m_admin->Find(QStringLiteral("todelete")));
+
+        m_prompter.answerInput(Password);
+        m_prompter.answerYes();
+        QVERIFY2(m_admin->Delete(row), qPrintable(failureText()));
+        QVERIFY(!m_admin->Find(QStringLiteral("todelete")));
+        QVERIFY(!QDir(dataDir() + QStringLiteral("todelete")).exists());
+
+        m_prompter.clear();
+        QVERIFY(!m_admin->Delete(std::nullopt));
+        QCOMPARE(m_prompter.texts(Kind::Hint), QStringList{QStringLiteral("没有可供操作的账套！")});
+    }
+
+    void backupThenRestore()
+    {
+        QVERIFY(create(QStringLiteral("备份"), QStringLiteral("bak")));
+        const QString db = dataDir() + QStringLiteral("bak/data.mdb");
+        {
+            FbAttachment con = FbAttachment::open(db, m_runtime->Settings().DatabaseLogin());
+            con.execute(QStringLiteral("insert into khmc(khmc) values ('保留客户')"));
+        }
+        const auto row = m_admin->Find(QStringLiteral("bak"));
+        QString proposed;
+        const QString chosen = m_dir.filePath(QStringLiteral("copy.fbk")); // extension becomes .VtBak
+        const QString file = m_dir.filePath(QStringLiteral("copy.VtBak"));
+        ZtFileChooser files;
+        files.saveFile = [&](const QString &, const QString &, const QString &name) {
+            proposed = name;
+            return chosen;
+        };
+        files.openFile = [&](const QString &title, const QString &) {
+            return title == QStringLiteral("请选择备份文件") ? file : QString();
+        };
+        m_prompter.clear();
+        m_prompter.answerInput(Password);
+        QVERIFY2(m_admin->Backup(row, files), qPrintable(failureText()));
+        QCOMPARE(m_prompter.texts(Kind::Hint), QStringList{QStringLiteral("账套数据备份成功！")});
+        QCOMPARE(proposed, QStringLiteral("bak ") +
+                               QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
+                               QStringLiteral(" 备份.VtBak"));
+        QVERIFY(QFileInfo(file).size() > 0);
+
+        {
+            FbAttachment con = FbAttachment::open(db, m_runtime->Settings().DatabaseLogin());
+            con.execute(QStringLiteral("delete from khmc"));
+            con.execute(QStringLiteral("insert into khmc(khmc) values ('后来客户')"));
+        }
+        m_prompter.clear();
+        m_prompter.answerInput(Password);
+        m_prompter.answerYes();
+        m_prompter.answerYes();
+        QVERIFY2(m_admin->Restore(row, files), qPrintable(failureText()));
+        QCOMPARE(m_prompter.texts(Kind::YesNo).last(),
+                 QStringLiteral("请再次确认，您要将要恢复的账套名为：备份"));
+        QCOMPARE(m_prompter.texts(Kind::Hint), QStringList{QStringLiteral("账套数据恢复成功！")});
+        const DataPacket words = query(db, QStringLiteral("select khmc from khmc"));
+        QCOMPARE(words.rowCount(), 1);
+        QCOMPARE(words.value(0, QStringLiteral("khmc")).toString(), QStringLiteral("保留客户"));
+        QCOMPARE(query(db, QStringLiteral("select mon$page_size as p from mon$database"))
+                     .value(0, QStringLiteral("p"))
+                     .toInt(),
+                 16384);
+
+        // The engine's own tools read the backup and the restored database.
+        const QString lock = FbEnvironment::lockFolder();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!lock.isEmpty())
+            env.insert(QStringLiteral("FIREBIRD_LOCK"), lock);
+        const FbCredentials login = m_runtime->Settings().DatabaseLogin();
+        const QString copy = m_dir.filePath(QStringLiteral("bygbak.fdb"));
+        QProcess gbak;
+        gbak.setProcessEnvironment(env);
+        gbak.start(QStringLiteral("gbak"), {QStringLiteral("-c"), QStringLiteral("-user"), login.user,
+                                            QStringLiteral("-password"), login.password, file, copy});
+        QVERIFY(gbak.waitForFinished(60000));
+        QVERIFY2(gbak.exitCode() == 0, gbak.readAllStandardError().constData());
+        for (const QString &database : {copy, db}) {
+            QProcess isql;
+            isql.setProcessEnvironment(env);
+            isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), login.user,
+                                                   QStringLiteral("-password"), login.password, database});
+            QVERIFY(isql.waitForStarted());
+            isql.write("select khmc from khmc;\nquit;\n");
+            isql.closeWriteChannel();
+            QVERIFY(isql.waitForFinished(60000));
+            const QString out = QString::fromUtf8(isql.readAllStandardOutput());
+            QVERIFY2(out.contains(QStringLiteral("保留客户")), qPrintable(out + isql.readAllStandardError()));
+        }
+    }
+
+    void backupKeepsExistingFileOnNo()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("keep.VtBak"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("earlier backup");
+        }
+        ZtFileChooser files;
+        files.saveFile = [&](const QString &, const QString &, const QString &) { return file; };
+        m_prompter.answerInput(Password);
+        m_prompter.answerNo();
+        QVERIFY(!m_admin->Backup(m_admin->Find(QStringLiteral("bak")), files));
+        QCOMPARE(m_prompter.texts(Kind::YesNo),
+                 QStringList{QStringLiteral("文件已存在，确认覆盖目标文件吗？")});
+        QCOMPARE(m_prompter.texts(Kind::Hint), QStringList{QStringLiteral("账套数据备份失败！")});
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("earlier backup"));
+    }
+
+    void restoreChecks()
+    {
+        const auto row = m_admin->Find(QStringLiteral("bak"));
+        ZtFileChooser files;
+        files.openFile = [&](const QString &, const QString &) {
+            return m_dir.filePath(QStringLiteral("none.VtBak"));
+        };
+        // A missing file is reported before the second confirmation.
+        m_prompter.answerInput(Password);
+        m_prompter.answerYes();
+        QVERIFY(!m_admin->Restore(row, files));
+        QCOMPARE(m_prompter.count(Kind::YesNo), 1);
+        QCOMPARE(m_prompter.texts(Kind::Hint),
+                 (QStringList{QStringLiteral("备份文件不存在！"), QStringLiteral("账套数据恢复失败！")}));
+
+        m_prompter.clear();
+        m_runtime->SetPortOverride(0);
+        QVERIFY(m_runtime->StartService());
+        QVERIFY(!m_admin->Restore(row, files));
+        QCOMPARE(m_prompter.count(Kind::InputText), 0);
+        QCOMPARE(m_prompter.texts(Kind::Hint),
+                 QStringList{QStringLiteral("此操作必须先停止服务器工作！在“状态”标签停止服务器。")});
+    }
+
+    void changePassword()
+    {
+        // A mistyped confirmation changes nothing.
+        const QString before = storedPassword();
+        m_prompter.answerInput(Password);
+        m_prompter.answerInput(QStringLiteral("new1"));
+        m_prompter.answerInput(QStringLiteral("new2"));
+        QVERIFY(!m_admin->ChangePassword());
+        QCOMPARE(m_prompter.texts(Kind::Hint), QStringList{QStringLiteral("您两次输入的密码不一致!")});
+        QCOMPARE(storedPassword(), before);
+
+        // Answers are trimmed; the stored form is a digest.
+        m_prompter.clear();
+        m_prompter.answerInput(Password);
+        m_prompter.answerInput(QStringLiteral(" 新密码 "));
+        m_prompter.answerInput(QStringLiteral("新密码"));
+        QVERIFY(m_admin->ChangePassword());
+        QCOMPARE(m_prompter.texts(Kind::Hint), QStringList{QStringLiteral("密码修改成功！")});
+        QVERIFY(AdminPassword::Matches(storedPassword(), QStringLiteral("新密码")));
+        QVERIFY(!AdminPassword::Matches(storedPassword(), Password));
+
+        // Back to the default for the other steps.
+        m_prompter.clear();
+        m_prompter.answerInput(QStringLiteral("新密码"));
+        m_prompter.answerInput(Password);
+        m_prompter.answerInput(Password);
+        QVERIFY(m_admin->ChangePassword());
+    }
+
+    void changePort_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("8080") << "8080" << 8080 << "";
+        QTest::newRow("trimmed") << " 8081 " << 8081 << "";
+        QTest::newRow("0") << "0" << 0 << "端口号只能为1-65535之间的整数!";
+        QTest::newRow("65536") << "65536" << 0 << "端口号只能为1-65535之间的整数!";
+        QTest::newRow("80.5") << "80.5" << 0 << "端口号只能为1-65535之间的整数!";
+        QTest::newRow("abc") << "abc" << 0 << "端口号只能为1-65535之间的整数!";
+        QTest::newRow("empty") << "  " << 0 << "";
+    }
+    void changePort()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, stored);
+        QFETCH(QString, message);
+        m_runtime->Settings().SetDataPort(1687);
+        m_prompter.answerInput(answer);
+        int port = 0;
+        QCOMPARE(ChangeServicePort(*m_runtime, port), stored != 0);
+        QCOMPARE(m_runtime->Settings().DataPort(), stored != 0 ? stored : 1687);
+        QCOMPARE(m_prompter.calls().first().initialText, QStringLiteral("1687"));
+        QCOMPARE(m_prompter.calls().first().text, QStringLiteral("请输入新的端口号, 范围为1-65535"));
+        QCOMPARE(m_prompter.texts(Kind::Hint), message.isEmpty() ? QStringList() : QStringList{message});
+    }
+
+    void changePortRefusedWhileRunning()
+    {
+        m_runtime->SetPortOverride(0);
+        QVERIFY(m_runtime->StartService());
+        int port = 0;
+        QVERIFY(!ChangeServicePort(*m_runtime, port));
+        QCOMPARE(m_prompter.count(Kind::InputText), 0);
+        QCOMPARE(m_prompter.texts(Kind::Hint), QStringList{QStringLiteral("请先停止服务, 然后再更改端口")});
+    }
+};
+
+QTEST_GUILESS_MAIN(ServerAdminTest)
+#include "ServerAdminTest.moc"

@@ -1,0 +1,122 @@
+// The administration commands of the server program, run as a person or a script
+// on a headless machine would run them.
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+class ServerCliTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_root;
+
+    struct Result {
+        int code = -1;
+        QString out;
+        QString err;
+    };
+
+    Result run(QStringList args, const QByteArray &input = {})
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("FIREBIRD_LOCK"));
+        env.remove(QStringLiteral("PELLOMAR_SERVER_ROOT"));
+        process.setProcessEnvironment(env);
+        args << QStringLiteral("--root") << m_root.path();
+        process.start(QStringLiteral(PELLOMAR_SERVER_BINARY), args);
+        if (!process.waitForStarted())
+            return {};
+        process.write(input);
+        process.closeWriteChannel();
+        if (!process.waitForFinished(120000))
+            return {};
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_root.isValid()); }
+
+    void createListDelete()
+    {
+        Result r = run({"account-set", "create", "Shop A", "ShopA", "--remark", "门店"}, "583\n");
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(r.err.contains(QStringLiteral("创建成功！")));
+
+        r = run({"account-set", "create", "shop a", "other"}, "583\n");
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("已存在名为：shop a 的账套！")), qPrintable(r.err));
+
+        r = run({"account-set", "list"});
+        QCOMPARE(r.code, 0);
+        QVERIFY2(r.out.startsWith(QStringLiteral("Shop A\tshopa\t门店\t")), qPrintable(r.out));
+
+        r = run({"account-set", "delete", "shopa", "--yes"}, "584\n");
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.err.contains(QStringLiteral("输入密码错误！")));
+        r = run({"account-set", "delete", "shopa"}, "583\nn\n");
+        QCOMPARE(r.code, 1);
+        QVERIFY(QFileInfo::exists(m_root.filePath(QStringLiteral("data/shopa/data.mdb"))));
+        r = run({"account-set", "delete", "Shop A"}, "583\ny\n");
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(!QFileInfo::exists(m_root.filePath(QStringLiteral("data/shopa"))));
+        QVERIFY(run({"account-set", "list"}).out.isEmpty());
+    }
+
+    void backupRestore()
+    {
+        QCOMPARE(run({"account-set", "create", "备份", "bak"}, "583\n").code, 0);
+        const QString file = m_root.filePath(QStringLiteral("b.VtBak"));
+        Result r = run({"account-set", "backup", "bak", file}, "583\n");
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(r.err.contains(QStringLiteral("账套数据备份成功！")));
+        r = run({"account-set", "restore", "bak", file, "--yes"}, "583\n");
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(r.err.contains(QStringLiteral("账套数据恢复成功！")));
+    }
+
+    // Delete and restore are refused while a server runs on the same root.
+    void refusedWhileServing()
+    {
+        QProcess server;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("FIREBIRD_LOCK"));
+        server.setProcessEnvironment(env);
+        server.start(QStringLiteral(PELLOMAR_SERVER_BINARY),
+                     {"--headless", "--port", "0", "--root", m_root.path()});
+        QVERIFY(server.waitForReadyRead(60000));
+        QVERIFY(server.readAllStandardOutput().contains("listening on port"));
+        const Result r = run({"account-set", "delete", "bak", "--yes"}, "583\n");
+        server.terminate();
+        QVERIFY(server.waitForFinished(60000));
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("此操作必须先停止服务器工作")), qPrintable(r.err));
+        QVERIFY(QFileInfo::exists(m_root.filePath(QStringLiteral("data/bak/data.mdb"))));
+    }
+
+    void adminPassword()
+    {
+        Result r = run({"admin-password"}, "583\nneu\nnew\n");
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.err.contains(QStringLiteral("您两次输入的密码不一致!")));
+        r = run({"admin-password"}, "583\nnew\nnew\n");
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(run({"account-set", "delete", "bak"}, "583\n").code, 1);
+        r = run({"account-set", "delete", "bak", "--yes"}, "new\n");
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+    }
+
+    void badCommandLine()
+    {
+        QCOMPARE(run({"account-set", "create", "only-name"}).code, 2);
+        QCOMPARE(run({"account-set", "rename", "a", "b"}).code, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(ServerCliTest)
+#include "ServerCliTest.moc"
