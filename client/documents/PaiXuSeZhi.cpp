@@ -41,7 +41,7 @@ QLabel *note(const QString &text, QWidget *parent)
 
 } // namespace
 
-TFrmPaiXuSeZhi::TFrmPaiXuSeZhi(QWidget *parent) : QDialog(parent)
+TFrmPaiXuSeZhi::TFrmPaiXuSeZhi(QWidget *parent) : TFrmBase(parent)
 {
     setWindowTitle(QStringLiteral("排序设置"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -142,7 +142,7 @@ TFrmPaiXuSeZhi::TFrmPaiXuSeZhi(QWidget *parent) : QDialog(parent)
 
 void TFrmPaiXuSeZhi::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
+    TFrmBase::showEvent(event);
     if (!event->spontaneous())
         FormShow();
 }

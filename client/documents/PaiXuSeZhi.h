@@ -1,8 +1,7 @@
 #pragma once
 
+#include "BaseForm.h"
 #include "ColInfo.h"
-
-#include <QDialog>
 
 class QFrame;
 class QLabel;
@@ -14,7 +13,7 @@ class TMyStringGrid;
 // Sort settings dialog "排序设置": single-column sort (by title clicks) or a
 // list of sort columns with their directions. Edits the caller's model in
 // place on "保存"; the caller then looks at HadSave.
-class TFrmPaiXuSeZhi : public QDialog {
+class TFrmPaiXuSeZhi : public TFrmBase {
     Q_OBJECT
 public:
     explicit TFrmPaiXuSeZhi(QWidget *parent = nullptr);

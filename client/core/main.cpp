@@ -1,0 +1,80 @@
+#include "ChildWindows.h"
+#include "ClientGlobals.h"
+#include "ClientLook.h"
+#include "DanJuLieBiao.h"
+#include "FbEnvironment.h"
+#include "Ini.h"
+#include "Net.h"
+#include "QtPrompter.h"
+#include "SuJuMuKuai.h"
+#include "ZuCuangKou.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("VantoricPellomar"));
+    QApplication::setWindowIcon(ClientIcon());
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Pellomar client.\n"
+        "The root folder holds data/ (one folder per account set), set/ (Set.Ini, Log.txt) and\n"
+        "defzt/; default: the program's folder when writable, else ~/.local/share/pellomar-client\n"
+        "(PELLOMAR_CLIENT_ROOT overrides). The server address is asked for at every start;\n"
+        "--server fills in the address the dialog offers."));
+    parser.addHelpOption();
+    const QCommandLineOption root(QStringLiteral("root"), QStringLiteral("Root folder (data/, set/)."),
+                                  QStringLiteral("DIR"));
+    const QCommandLineOption server(QStringLiteral("server"),
+                                    QStringLiteral("Server address to offer in the connection dialog."),
+                                    QStringLiteral("HOST:PORT"));
+    parser.addOptions({root, server});
+    parser.process(app);
+
+    const QString programDir = QCoreApplication::applicationDirPath();
+    const QString rootDir = ChooseClientRoot(parser.value(root), programDir);
+    QDir().mkpath(rootDir);
+    AppInfo.DbScriptsDir = FindClientDbScripts(programDir);
+    // Before the first database call: lock files below our own root.
+    FbEnvironment::setLockFolder(QDir(rootDir).absoluteFilePath(QStringLiteral("lock")));
+
+    if (parser.isSet(server)) {
+        const QString value = parser.value(server);
+        const int colon = value.lastIndexOf(QLatin1Char(':'));
+        bool ok = false;
+        const int port = colon > 0 ? value.mid(colon + 1).toInt(&ok) : 0;
+        if (!ok || port <= 0 || port > 65535) {
+            fprintf(stderr, "--server: HOST:PORT expected\n");
+            return 2;
+        }
+        const QString host = value.left(colon);
+        const QString ini = QDir(rootDir).absoluteFilePath(QStringLiteral("set/Set.Ini"));
+        QDir().mkpath(QFileInfo(ini).absolutePath());
+        IniWriteInt(ClientIni::KindKey, ClientIni::ServerSection, IsIpStr(host) ? 0 : 1, ini);
+        IniWriteStr(ClientIni::HostKey, ClientIni::ServerSection, host, ini);
+        IniWriteInt(ClientIni::PortKey, ClientIni::ServerSection, port, ini);
+    }
+
+    QtPrompter prompter;
+    Prompter::install(&prompter);
+
+    ClientWindows::RegisterChild(QStringLiteral("N27"), TChildWindowClass::Of<TFrmDanJuLieBiao>());
+
+    int code = 0;
+    {
+        TDm1 dm;
+        TFrmZuCuangKou window(dm, rootDir);
+        window.showMaximized();
+        code = app.exec();
+    }
+    Prompter::install(nullptr);
+    FbEnvironment::shutdown();
+    return code;
+}
