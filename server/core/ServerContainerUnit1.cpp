@@ -4,6 +4,7 @@
 #include "Log.h"
 #include "RegistryConnection.h"
 #include "ServerClass.h"
+#include "RemoteContract.h"
 #include "ServerLogSites.h"
 
 #include <QDir>
@@ -20,22 +21,14 @@ TServerContainer1::~TServerContainer1()
     Stop();
 }
 
-QStringList TServerContainer1::MethodNames()
-{
-    return {QStringLiteral("EchoString"), QStringLiteral("ReverseString"),   QStringLiteral("smGetZtLst"),
-            QStringLiteral("smGetCmd"),   QStringLiteral("smGetYhLb"),       QStringLiteral("smDlYz"),
-            QStringLiteral("smGetSj1"),   QStringLiteral("smGetSj2"),        QStringLiteral("smExCmd"),
-            QStringLiteral("smExCmd2"),   QStringLiteral("smGetNewBianHao"), QStringLiteral("smDjbcA"),
-            QStringLiteral("smDjbcU"),    QStringLiteral("smDjZfHf"),        QStringLiteral("smDjSc"),
-            QStringLiteral("smMbXg"),     QStringLiteral("smMbJr"),          QStringLiteral("smExit")};
-}
-
 void TServerContainer1::registerMethods()
 {
-    using Method = bool (TServerMethods1::*)(const RemoteValue &, RemoteValue &);
+    using Wire::Method;
+    using Body = bool (TServerMethods1::*)(const RemoteValue &, RemoteValue &);
     // Whatever a method lets slip becomes a failed result with VarOut as it came,
     // so one bad call never reaches the transport as a crash.
-    const auto guarded = [this](const QString &name, auto body) {
+    const auto guarded = [this](Method method, auto body) {
+        const QString name = Wire::MethodName(method);
         m_server.registerMethod(name, [this, name, body](const RemoteValue &varIn, RemoteValue &varOut) {
             const RemoteValue original = varOut;
             try {
@@ -50,37 +43,31 @@ void TServerContainer1::registerMethods()
             return false;
         });
     };
-    const auto bind = [this](Method method) {
-        return [this, method](const RemoteValue &varIn, RemoteValue &varOut) {
-            return (m_methods.*method)(varIn, varOut);
-        };
+    const auto bind = [this](Body body) {
+        return [this, body](const RemoteValue &varIn, RemoteValue &varOut) { return (m_methods.*body)(varIn, varOut); };
     };
 
-    guarded(QStringLiteral("EchoString"), [this](const RemoteValue &varIn, RemoteValue &varOut) {
+    guarded(Method::EchoString, [this](const RemoteValue &varIn, RemoteValue &varOut) {
         varOut = m_methods.EchoString(varIn.toText());
         return true;
     });
-    guarded(QStringLiteral("ReverseString"), [this](const RemoteValue &varIn, RemoteValue &varOut) {
+    guarded(Method::ReverseString, [this](const RemoteValue &varIn, RemoteValue &varOut) {
         varOut = m_methods.ReverseString(varIn.toText());
         return true;
     });
-    guarded(QStringLiteral("smGetZtLst"),
-            [this](const RemoteValue &, RemoteValue &varOut) { return m_methods.smGetZtLst(varOut); });
-    guarded(QStringLiteral("smGetCmd"), bind(&TServerMethods1::smGetCmd));
-    guarded(QStringLiteral("smGetYhLb"), bind(&TServerMethods1::smGetYhLb));
-    guarded(QStringLiteral("smDlYz"), bind(&TServerMethods1::smDlYz));
-    guarded(QStringLiteral("smGetSj1"), bind(&TServerMethods1::smGetSj1));
-    guarded(QStringLiteral("smGetSj2"), bind(&TServerMethods1::smGetSj2));
-    guarded(QStringLiteral("smExCmd"), bind(&TServerMethods1::smExCmd));
-    guarded(QStringLiteral("smExCmd2"), bind(&TServerMethods1::smExCmd2));
-    guarded(QStringLiteral("smGetNewBianHao"), bind(&TServerMethods1::smGetNewBianHao));
-    guarded(QStringLiteral("smDjbcA"), bind(&TServerMethods1::smDjbcA));
-    guarded(QStringLiteral("smDjbcU"), bind(&TServerMethods1::smDjbcU));
-    guarded(QStringLiteral("smDjZfHf"), bind(&TServerMethods1::smDjZfHf));
-    guarded(QStringLiteral("smDjSc"), bind(&TServerMethods1::smDjSc));
-    guarded(QStringLiteral("smMbXg"), bind(&TServerMethods1::smMbXg));
-    guarded(QStringLiteral("smMbJr"), bind(&TServerMethods1::smMbJr));
-    guarded(QStringLiteral("smExit"), bind(&TServerMethods1::smExit));
+    guarded(Method::smGetZtLst, [this](const RemoteValue &, RemoteValue &varOut) { return m_methods.smGetZtLst(varOut); });
+    const std::pair<Method, Body> plain[] = {
+        {Method::smGetCmd, &TServerMethods1::smGetCmd},   {Method::smGetYhLb, &TServerMethods1::smGetYhLb},
+        {Method::smDlYz, &TServerMethods1::smDlYz},       {Method::smGetSj1, &TServerMethods1::smGetSj1},
+        {Method::smGetSj2, &TServerMethods1::smGetSj2},   {Method::smExCmd, &TServerMethods1::smExCmd},
+        {Method::smExCmd2, &TServerMethods1::smExCmd2},   {Method::smGetNewBianHao, &TServerMethods1::smGetNewBianHao},
+        {Method::smDjbcA, &TServerMethods1::smDjbcA},     {Method::smDjbcU, &TServerMethods1::smDjbcU},
+        {Method::smDjZfHf, &TServerMethods1::smDjZfHf},   {Method::smDjSc, &TServerMethods1::smDjSc},
+        {Method::smMbXg, &TServerMethods1::smMbXg},       {Method::smMbJr, &TServerMethods1::smMbJr},
+        {Method::smExit, &TServerMethods1::smExit},
+    };
+    for (const auto &[method, body] : plain)
+        guarded(method, bind(body));
 }
 
 void TServerContainer1::SetSettings(const TServiceSettings &settings)

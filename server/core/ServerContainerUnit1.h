@@ -49,9 +49,6 @@ public:
     // The pool of the current run; null while stopped.
     TDbCons *Pool() const { return m_pool.get(); }
 
-    // Names of the registered methods, in class order.
-    static QStringList MethodNames();
-
 private:
     void registerMethods();
 

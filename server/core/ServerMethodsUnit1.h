@@ -2,6 +2,7 @@
 
 #include "CommandInfo.h"
 #include "DbCons.h"
+#include "RemoteContract.h"
 #include "RemoteValue.h"
 #include "ServerClock.h"
 #include "User.h"
@@ -10,6 +11,7 @@
 
 #include <atomic>
 
+class DataPacket;
 class FbAttachment;
 class FbTransaction;
 class RegistryConnection;
@@ -73,7 +75,19 @@ public:
                            const QDate &date);
 
 private:
-    enum class DocAction { Void, Restore };
+    // How smExCmd and the document writes differ where they share their steps.
+    struct TWriteRules {
+        Wire::Method method;
+        QString engineFailPrefix; // before the engine's text when a transaction fails...
+        QString engineFailText;   // ...or this fixed text instead, when not null
+        qint64 relaySite;
+        QString relayFailText;
+        bool relayFailureFails; // smExCmd answers false when the relay failed
+    };
+    template <class In, class Out, class Body>
+    bool write(const TWriteRules &rules, const RemoteValue &VarIn, RemoteValue &VarOut, Body body);
+    QString runStatements(FbTransaction &tr, const QStringList &sqls, qint64 site, const QString &prefix = {});
+    QString readFlags(FbTransaction &tr, const QString &table, const QString &lsh, qint64 site, DataPacket &flags);
     bool getSj(const RemoteValue &VarIn, RemoteValue &VarOut, bool binary);
     bool mbWrite(const RemoteValue &VarIn, RemoteValue &VarOut, bool replace);
     bool getCon(const QString &DbDir, DbConGuard &guard);

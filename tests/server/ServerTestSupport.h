@@ -103,7 +103,7 @@ public:
     {
         RemoteValue out =
             RemoteValue::array({id, QString(), RemoteValue::array({name, Md5Str(password), QString()})});
-        const bool ok = proxy.smDlYz(folder, out);
+        const bool ok = proxy.Raw(Wire::Method::smDlYz, folder, out);
         if (reStr)
             *reStr = out.at(1).toText();
         if (ok) {
@@ -130,7 +130,7 @@ public:
     bool getSj2(const QStringList &sql, RemoteValue &out, int needQx = 2)
     {
         out = RemoteValue::array({QString(), RemoteValue()});
-        return proxy.smGetSj2(RemoteValue::array({id, userOle(), qint32(needQx), texts(sql), dbDir}), out);
+        return proxy.Raw(Wire::Method::smGetSj2, RemoteValue::array({id, userOle(), qint32(needQx), texts(sql), dbDir}), out);
     }
 
     // One query through smGetSj2; fails the test when the query fails.
@@ -151,7 +151,7 @@ public:
         out = RemoteValue::array({QString(), CmdInfoToOle(cmd)});
         const RemoteValue in =
             RemoteValue::array({id, userOle(), qint32(needQx), texts(exeSql), openSql, dbDir});
-        return bestEffort ? proxy.smExCmd2(in, out) : proxy.smExCmd(in, out);
+        return bestEffort ? proxy.Raw(Wire::Method::smExCmd2, in, out) : proxy.Raw(Wire::Method::smExCmd, in, out);
     }
 
     bool exec(const QStringList &exeSql)
@@ -167,7 +167,7 @@ public:
     TCommandInfo poll()
     {
         RemoteValue out;
-        proxy.smGetCmd(id, out);
+        proxy.Raw(Wire::Method::smGetCmd, id, out);
         return CmdInfoFromOle(out);
     }
 
