@@ -1,11 +1,13 @@
 #pragma once
 
-#include "CommandInfo.h"
-#include "RemoteValue.h"
-#include "User.h"
+#include "platform/remote/RemoteValue.h"
+#include "shared/CommandInfo.h"
+#include "shared/User.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <tuple>
 
 // The one wire contract between client and server: the eighteen remote methods,
 // and for each one the records its VarIn and VarOut carry, with their packing.
@@ -51,6 +53,94 @@ RemoteValue PackOpenSql(const QStringList &texts);
 // An operator: [Name, Pass, QuanXian]; unpack needs three text-like elements.
 bool UnpackUser(const RemoteValue &v, TUser &user);
 
+// Records declare their array layout once, as a tuple of their members in wire
+// order (`Layout`); Pack and Unpack walk it. A RemoteValue member takes any value
+// unless it is marked Array(...), which must be an array.
+namespace Detail {
+
+template <class R> struct ArrayField {
+    RemoteValue R::*member;
+};
+template <class R> constexpr ArrayField<R> Array(RemoteValue R::*member)
+{
+    return {member};
+}
+
+inline RemoteValue ToWire(const QString &v)
+{
+    return v;
+}
+inline RemoteValue ToWire(int v)
+{
+    return qint32(v);
+}
+inline RemoteValue ToWire(bool v)
+{
+    return v;
+}
+inline RemoteValue ToWire(const TUser &v)
+{
+    return v.ToOle();
+}
+inline RemoteValue ToWire(const TCommandInfo &v)
+{
+    return CmdInfoToOle(v);
+}
+inline RemoteValue ToWire(const RemoteValue &v)
+{
+    return v;
+}
+
+// Each answers false when the element is not of an acceptable kind.
+bool FromWire(const RemoteValue &e, QString &v); // text-like: not an array or bytes
+bool FromWire(const RemoteValue &e, int &v);     // an integer, a Boolean or a numeric text
+bool FromWire(const RemoteValue &e, bool &v);    // anything but empty, an array or bytes
+bool FromWire(const RemoteValue &e, TUser &v);
+bool FromWire(const RemoteValue &e, TCommandInfo &v);
+inline bool FromWire(const RemoteValue &e, RemoteValue &v)
+{
+    v = e;
+    return true;
+}
+
+template <class R, class T> RemoteValue FieldToWire(const R &r, T R::*member)
+{
+    return ToWire(r.*member);
+}
+template <class R> RemoteValue FieldToWire(const R &r, ArrayField<R> field)
+{
+    return r.*(field.member);
+}
+template <class R, class T> bool FieldFromWire(const RemoteValue &e, R &r, T R::*member)
+{
+    return FromWire(e, r.*member);
+}
+template <class R> bool FieldFromWire(const RemoteValue &e, R &r, ArrayField<R> field)
+{
+    r.*(field.member) = e;
+    return e.isArray();
+}
+
+template <class R> RemoteValue Pack(const R &r)
+{
+    return std::apply([&r](auto... field) { return RemoteValue::array({FieldToWire(r, field)...}); },
+                      R::Layout);
+}
+
+// Reads the elements from the array's own lower bound on; extra elements are ignored.
+template <class R> bool Unpack(const RemoteValue &v, R &r)
+{
+    constexpr int n = int(std::tuple_size_v<decltype(R::Layout)>);
+    if (!v.isArray() || v.count() < n)
+        return false;
+    int i = v.lowBound();
+    bool ok = true;
+    std::apply([&](auto... field) { ((ok = FieldFromWire(v.at(i++), r, field) && ok), ...); }, R::Layout);
+    return ok;
+}
+
+} // namespace Detail
+
 // Nothing (smGetZtLst's VarIn, smExit's VarOut).
 struct TNone {
     RemoteValue pack() const { return {}; }
@@ -76,8 +166,10 @@ struct TsmDlYz_out {
     QString Id;
     QString ReStr;
     TUser YhOle;
-    RemoteValue pack() const;
-    bool unpack(const RemoteValue &v);
+
+    static constexpr auto Layout = std::tuple(&TsmDlYz_out::Id, &TsmDlYz_out::ReStr, &TsmDlYz_out::YhOle);
+    RemoteValue pack() const { return Detail::Pack(*this); }
+    bool unpack(const RemoteValue &v) { return Detail::Unpack(v, *this); }
 };
 
 // smGetSj1 / smGetSj2.
@@ -87,15 +179,20 @@ struct TsmGetSj_in {
     int NeedQx = 0;
     RemoteValue Sql; // array of select texts
     QString DbDir;
-    RemoteValue pack() const;
-    bool unpack(const RemoteValue &v);
+
+    static constexpr auto Layout = std::tuple(&TsmGetSj_in::Id, &TsmGetSj_in::User, &TsmGetSj_in::NeedQx,
+                                              Detail::Array(&TsmGetSj_in::Sql), &TsmGetSj_in::DbDir);
+    RemoteValue pack() const { return Detail::Pack(*this); }
+    bool unpack(const RemoteValue &v) { return Detail::Unpack(v, *this); }
 };
 
 struct TsmGetSj_out {
     QString ReStr;
     RemoteValue JgData; // array of packets (binary for smGetSj1, XML for smGetSj2), or empty
-    RemoteValue pack() const;
-    bool unpack(const RemoteValue &v);
+    static constexpr auto Layout = std::tuple(&TsmGetSj_out::ReStr, &TsmGetSj_out::JgData);
+    RemoteValue pack() const { return Detail::Pack(*this); }
+    // Exactly these two elements: anything else is not an answer of ours.
+    bool unpack(const RemoteValue &v) { return v.count() == 2 && Detail::Unpack(v, *this); }
 };
 
 // smExCmd / smExCmd2.
@@ -106,24 +203,33 @@ struct TsmExCmd_in {
     RemoteValue ExeSql;  // array of statements
     RemoteValue OpenSql; // array of refresh queries, or anything else for none
     QString DbDir;
-    RemoteValue pack() const;
-    bool unpack(const RemoteValue &v);
+
+    static constexpr auto Layout =
+        std::tuple(&TsmExCmd_in::Id, &TsmExCmd_in::User, &TsmExCmd_in::NeedQx,
+                   Detail::Array(&TsmExCmd_in::ExeSql), &TsmExCmd_in::OpenSql, &TsmExCmd_in::DbDir);
+    RemoteValue pack() const { return Detail::Pack(*this); }
+    bool unpack(const RemoteValue &v) { return Detail::Unpack(v, *this); }
 };
 
 // The answer of every write but smDjbcA: [ReStr, Cmd].
 struct TsmWrite_out {
     QString ReStr;
     TCommandInfo Cmd;
-    RemoteValue pack() const;
-    bool unpack(const RemoteValue &v);
+
+    static constexpr auto Layout = std::tuple(&TsmWrite_out::ReStr, &TsmWrite_out::Cmd);
+    RemoteValue pack() const { return Detail::Pack(*this); }
+    bool unpack(const RemoteValue &v) { return Detail::Unpack(v, *this); }
 };
 
 struct TsmGetNewBianHao_in {
     QString Id;
     QString StName;
     QString DbDir;
-    RemoteValue pack() const;
-    bool unpack(const RemoteValue &v);
+
+    static constexpr auto Layout =
+        std::tuple(&TsmGetNewBianHao_in::Id, &TsmGetNewBianHao_in::StName, &TsmGetNewBianHao_in::DbDir);
+    RemoteValue pack() const { return Detail::Pack(*this); }
+    bool unpack(const RemoteValue &v) { return Detail::Unpack(v, *this); }
 };
 
 struct TsmDjbcA_in {
@@ -134,8 +240,12 @@ struct TsmDjbcA_in {
     RemoteValue OpenSql; // an array: the new document's refresh needs the serial number
     QString StName;
     QString DbDir;
-    RemoteValue pack() const;
-    bool unpack(const RemoteValue &v);
+
+    static constexpr auto Layout = std::tuple(
+        &TsmDjbcA_in::Id, &TsmDjbcA_in::User, &TsmDjbcA_in::NeedQx, Detail::Array(&TsmDjbcA_in::ExeSql),
+        Detail::Array(&TsmDjbcA_in::OpenSql), &TsmDjbcA_in::StName, &TsmDjbcA_in::DbDir);
+    RemoteValue pack() const { return Detail::Pack(*this); }
+    bool unpack(const RemoteValue &v) { return Detail::Unpack(v, *this); }
 };
 
 // smDjbcA's answer: [Lsh, ReStr, Cmd].
@@ -143,8 +253,10 @@ struct TsmDjbcA_out {
     QString Lsh;
     QString ReStr;
     TCommandInfo Cmd;
-    RemoteValue pack() const;
-    bool unpack(const RemoteValue &v);
+
+    static constexpr auto Layout = std::tuple(&TsmDjbcA_out::Lsh, &TsmDjbcA_out::ReStr, &TsmDjbcA_out::Cmd);
+    RemoteValue pack() const { return Detail::Pack(*this); }
+    bool unpack(const RemoteValue &v) { return Detail::Unpack(v, *this); }
 };
 
 struct TsmDjbcU_in {
@@ -156,8 +268,12 @@ struct TsmDjbcU_in {
     QString StName;
     QString Lsh;
     QString DbDir;
-    RemoteValue pack() const;
-    bool unpack(const RemoteValue &v);
+
+    static constexpr auto Layout = std::tuple(&TsmDjbcU_in::Id, &TsmDjbcU_in::User, &TsmDjbcU_in::NeedQx,
+                                              Detail::Array(&TsmDjbcU_in::ExeSql), &TsmDjbcU_in::OpenSql,
+                                              &TsmDjbcU_in::StName, &TsmDjbcU_in::Lsh, &TsmDjbcU_in::DbDir);
+    RemoteValue pack() const { return Detail::Pack(*this); }
+    bool unpack(const RemoteValue &v) { return Detail::Unpack(v, *this); }
 };
 
 struct TsmDjZfHf_in {
@@ -169,8 +285,12 @@ struct TsmDjZfHf_in {
     RemoteValue OpenSql;
     bool YouXiao = false;
     QString DbDir;
-    RemoteValue pack() const;
-    bool unpack(const RemoteValue &v);
+
+    static constexpr auto Layout = std::tuple(
+        &TsmDjZfHf_in::Id, &TsmDjZfHf_in::User, &TsmDjZfHf_in::NeedQx, &TsmDjZfHf_in::Lsh,
+        &TsmDjZfHf_in::Tbname, &TsmDjZfHf_in::OpenSql, &TsmDjZfHf_in::YouXiao, &TsmDjZfHf_in::DbDir);
+    RemoteValue pack() const { return Detail::Pack(*this); }
+    bool unpack(const RemoteValue &v) { return Detail::Unpack(v, *this); }
 };
 
 struct TsmDjSc_in {
@@ -180,8 +300,11 @@ struct TsmDjSc_in {
     QString Lsh;
     QString Tbname;
     QString DbDir;
-    RemoteValue pack() const;
-    bool unpack(const RemoteValue &v);
+
+    static constexpr auto Layout = std::tuple(&TsmDjSc_in::Id, &TsmDjSc_in::User, &TsmDjSc_in::NeedQx,
+                                              &TsmDjSc_in::Lsh, &TsmDjSc_in::Tbname, &TsmDjSc_in::DbDir);
+    RemoteValue pack() const { return Detail::Pack(*this); }
+    bool unpack(const RemoteValue &v) { return Detail::Unpack(v, *this); }
 };
 
 // smMbXg and smMbJr share one layout.
@@ -192,20 +315,26 @@ struct TsmMb_in {
     QString MbLx;
     QString Mbm;
     RemoteValue Mb; // binary dataset packet; its first row holds field mb
-    RemoteValue pack() const;
-    bool unpack(const RemoteValue &v);
+
+    static constexpr auto Layout = std::tuple(&TsmMb_in::User, &TsmMb_in::NeedQx, &TsmMb_in::DbDir,
+                                              &TsmMb_in::MbLx, &TsmMb_in::Mbm, &TsmMb_in::Mb);
+    RemoteValue pack() const { return Detail::Pack(*this); }
+    bool unpack(const RemoteValue &v) { return Detail::Unpack(v, *this); }
 };
 
 struct TsmMb_out {
     QString ReStr;
-    RemoteValue pack() const { return RemoteValue::array({ReStr}); }
-    bool unpack(const RemoteValue &v);
+    static constexpr auto Layout = std::tuple(&TsmMb_out::ReStr);
+    RemoteValue pack() const { return Detail::Pack(*this); }
+    bool unpack(const RemoteValue &v) { return v.count() == 1 && Detail::Unpack(v, *this); }
 };
 
 struct TsmExit_in {
     QString Id;
-    RemoteValue pack() const { return RemoteValue::array({Id}); }
-    bool unpack(const RemoteValue &v);
+
+    static constexpr auto Layout = std::tuple(&TsmExit_in::Id);
+    RemoteValue pack() const { return Detail::Pack(*this); }
+    bool unpack(const RemoteValue &v) { return Detail::Unpack(v, *this); }
 };
 
 // The records of each method.

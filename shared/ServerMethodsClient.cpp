@@ -1,6 +1,6 @@
-#include "ServerMethodsClient.h"
+#include "shared/ServerMethodsClient.h"
 
-#include "RemoteConnection.h"
+#include "platform/remote/RemoteConnection.h"
 
 bool TServerMethods1Client::invoke(const QString &method, const RemoteValue &varIn, RemoteValue &varOut,
                                    bool &result, QString &error)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "RemoteContract.h"
-#include "RemoteValue.h"
-#include "Result.h"
+#include "platform/remote/RemoteValue.h"
+#include "platform/remote/Result.h"
+#include "shared/RemoteContract.h"
 
 #include <QString>
 
@@ -30,7 +30,7 @@ public:
 
     template <Wire::Method M>
     Result<TAnswer<typename Wire::Records<M>::Out>> Call(const typename Wire::Records<M>::In &in,
-                                                          const typename Wire::Records<M>::Out &out = {})
+                                                         const typename Wire::Records<M>::Out &out = {})
     {
         RemoteValue varOut = out.pack();
         bool result = false;

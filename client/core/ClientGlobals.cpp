@@ -1,14 +1,17 @@
-#include "ClientGlobals.h"
+#include "client/core/ClientGlobals.h"
 
-#include "AccountSetDb.h"
-#include "FbError.h"
-#include "Ini.h"
+#include "platform/firebird/FbError.h"
+#include "shared/AccountSetDb.h"
+#include "shared/Ini.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
 TAppInfo_vt AppInfo;
+TDm1 *Dm1 = nullptr;
+TCommandHub *CmdHub = nullptr;
+TDyMbCache *DyMbCache = nullptr;
 TUser CurUser;
 QString CurZtm;
 QString CurZtDir;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FbAttachment.h"
-#include "User.h"
+#include "platform/firebird/FbAttachment.h"
+#include "shared/User.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -26,6 +26,16 @@ struct TAppInfo_vt {
 };
 
 extern TAppInfo_vt AppInfo;
+
+class TDm1;
+class TCommandHub;
+class TDyMbCache;
+// The session of the running program, set by it at start: the gateway to the
+// server, the session watch whose commands every window hears, and the local
+// template cache. Null in a program that has none.
+extern TDm1 *Dm1;
+extern TCommandHub *CmdHub;
+extern TDyMbCache *DyMbCache;
 
 // The logged-in operator (rights as the server last told us).
 extern TUser CurUser;

@@ -6,9 +6,9 @@
 // Decimal, doubles, text for Text/TextBlob and for dates/times/timestamps (as in the XML form),
 // byte strings for Blob and booleans for Boolean.
 
-#include "DataPacket.h"
-#include "Decimal.h"
-#include "PacketValueText.h"
+#include "platform/dataset/DataPacket.h"
+#include "platform/dataset/Decimal.h"
+#include "platform/dataset/PacketValueText.h"
 
 #include <QCborArray>
 #include <QCborMap>

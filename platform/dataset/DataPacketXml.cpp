@@ -15,8 +15,8 @@
 // Texts holding characters XML 1.0 cannot carry at all (most control characters) are written as
 // base64 of their UTF-16LE code units and listed, space separated, in the ROW's "_enc" attribute.
 
-#include "DataPacket.h"
-#include "PacketValueText.h"
+#include "platform/dataset/DataPacket.h"
+#include "platform/dataset/PacketValueText.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,6 +1,6 @@
-#include "PacketValueText.h"
+#include "platform/dataset/PacketValueText.h"
 
-#include "Decimal.h"
+#include "platform/dataset/Decimal.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,7 +1,7 @@
-#include "FbAttachment.h"
-#include "FbApi.h"
-#include "FbSqlText.h"
-#include "FbTransaction.h"
+#include "platform/firebird/FbAttachment.h"
+#include "platform/firebird/FbApi.h"
+#include "platform/firebird/FbSqlText.h"
+#include "platform/firebird/FbTransaction.h"
 
 #include <QFile>
 #include <QFileInfo>

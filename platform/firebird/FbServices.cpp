@@ -1,5 +1,5 @@
-#include "FbServices.h"
-#include "FbApi.h"
+#include "platform/firebird/FbServices.h"
+#include "platform/firebird/FbApi.h"
 
 #include <QFile>
 #include <QFileInfo>

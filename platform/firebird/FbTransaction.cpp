@@ -1,8 +1,8 @@
-#include "FbTransaction.h"
-#include "Decimal.h"
-#include "FbApi.h"
-#include "FbAttachment.h"
-#include "FbSqlText.h"
+#include "platform/firebird/FbTransaction.h"
+#include "platform/dataset/Decimal.h"
+#include "platform/firebird/FbApi.h"
+#include "platform/firebird/FbAttachment.h"
+#include "platform/firebird/FbSqlText.h"
 
 #include <QDate>
 #include <QDateTime>

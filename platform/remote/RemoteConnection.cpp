@@ -1,6 +1,6 @@
-#include "RemoteConnection.h"
+#include "platform/remote/RemoteConnection.h"
 
-#include "FrameSocket.h"
+#include "platform/remote/FrameSocket.h"
 
 #include <QCborArray>
 #include <QDeadlineTimer>

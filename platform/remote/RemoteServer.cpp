@@ -1,8 +1,8 @@
-#include "RemoteServer.h"
+#include "platform/remote/RemoteServer.h"
 
-#include "FrameCodec.h"
-#include "FrameSocket.h"
-#include "RemoteServerConnection.h"
+#include "platform/remote/FrameCodec.h"
+#include "platform/remote/FrameSocket.h"
+#include "platform/remote/RemoteServerConnection.h"
 
 #include <QLoggingCategory>
 #include <QSemaphore>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FrameSocket.h"
-#include "RemoteDispatcher.h"
+#include "platform/remote/FrameSocket.h"
+#include "platform/remote/RemoteDispatcher.h"
 
 #include <QHostAddress>
 #include <QMutex>

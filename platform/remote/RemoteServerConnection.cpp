@@ -1,7 +1,7 @@
-#include "RemoteServerConnection.h"
+#include "platform/remote/RemoteServerConnection.h"
 
-#include "FrameSocket.h"
-#include "RemoteDispatcher.h"
+#include "platform/remote/FrameSocket.h"
+#include "platform/remote/RemoteDispatcher.h"
 
 #include <QCborArray>
 #include <QLoggingCategory>

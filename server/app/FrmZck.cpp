@@ -1,13 +1,13 @@
-#include "FrmZck.h"
+#include "server/app/FrmZck.h"
 
-#include "ColsGrid.h"
-#include "DataGrid.h"
-#include "DataSetModel.h"
-#include "FrmZangTaoXinXi.h"
-#include "Messages.h"
-#include "RegistryConnection.h"
-#include "ServerIcons.h"
-#include "ServerRuntime.h"
+#include "controls/ColsGrid.h"
+#include "platform/dataset/DataSetModel.h"
+#include "platform/grid/DataGrid.h"
+#include "server/app/FrmZangTaoXinXi.h"
+#include "server/app/ServerIcons.h"
+#include "server/core/RegistryConnection.h"
+#include "server/core/ServerRuntime.h"
+#include "shared/Messages.h"
 
 #include <QAction>
 #include <QApplication>

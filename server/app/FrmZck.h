@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ColInfo.h"
-#include "ZtAdmin.h"
+#include "server/core/ZtAdmin.h"
+#include "shared/ColInfo.h"
 
 #include <QIcon>
 #include <QList>

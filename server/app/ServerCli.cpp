@@ -1,12 +1,12 @@
-#include "ServerCli.h"
+#include "server/app/ServerCli.h"
 
-#include "CliPrompter.h"
-#include "RegistryConnection.h"
-#include "ServerRuntime.h"
-#include "ServerSettings.h"
-#include "ServerSignals.h"
-#include "SingleInstance.h"
-#include "ZtAdmin.h"
+#include "server/app/CliPrompter.h"
+#include "server/app/SingleInstance.h"
+#include "server/core/RegistryConnection.h"
+#include "server/core/ServerRuntime.h"
+#include "server/core/ServerSettings.h"
+#include "server/core/ServerSignals.h"
+#include "server/core/ZtAdmin.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

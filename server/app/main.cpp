@@ -1,13 +1,13 @@
 // pellomar-server: the window program, the headless service and the administration
 // commands in one executable.
 
-#include "FrmZck.h"
-#include "QtPrompter.h"
-#include "ServerCli.h"
-#include "ServerRuntime.h"
-#include "ServerSettings.h"
-#include "ServerSignals.h"
-#include "SingleInstance.h"
+#include "platform/ui/QtPrompter.h"
+#include "server/app/FrmZck.h"
+#include "server/app/ServerCli.h"
+#include "server/app/SingleInstance.h"
+#include "server/core/ServerRuntime.h"
+#include "server/core/ServerSettings.h"
+#include "server/core/ServerSignals.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,7 +1,7 @@
-#include "BianHaoGuiZe.h"
+#include "server/core/BianHaoGuiZe.h"
 
-#include "DataPacket.h"
-#include "SqlText.h"
+#include "platform/dataset/DataPacket.h"
+#include "shared/SqlText.h"
 
 #include <QRegularExpression>
 

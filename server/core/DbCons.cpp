@@ -1,8 +1,8 @@
-#include "DbCons.h"
+#include "server/core/DbCons.h"
 
-#include "FbError.h"
-#include "Log.h"
-#include "ServerLogSites.h"
+#include "platform/firebird/FbError.h"
+#include "server/core/ServerLogSites.h"
+#include "shared/Log.h"
 
 #include <QDir>
 #include <QMutexLocker>

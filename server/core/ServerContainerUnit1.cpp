@@ -1,11 +1,11 @@
-#include "ServerContainerUnit1.h"
+#include "server/core/ServerContainerUnit1.h"
 
-#include "DbCons.h"
-#include "Log.h"
-#include "RegistryConnection.h"
-#include "ServerClass.h"
-#include "RemoteContract.h"
-#include "ServerLogSites.h"
+#include "server/core/DbCons.h"
+#include "server/core/RegistryConnection.h"
+#include "server/core/ServerClass.h"
+#include "server/core/ServerLogSites.h"
+#include "shared/Log.h"
+#include "shared/RemoteContract.h"
 
 #include <QDir>
 
@@ -44,7 +44,9 @@ void TServerContainer1::registerMethods()
         });
     };
     const auto bind = [this](Body body) {
-        return [this, body](const RemoteValue &varIn, RemoteValue &varOut) { return (m_methods.*body)(varIn, varOut); };
+        return [this, body](const RemoteValue &varIn, RemoteValue &varOut) {
+            return (m_methods.*body)(varIn, varOut);
+        };
     };
 
     guarded(Method::EchoString, [this](const RemoteValue &varIn, RemoteValue &varOut) {
@@ -55,15 +57,23 @@ void TServerContainer1::registerMethods()
         varOut = m_methods.ReverseString(varIn.toText());
         return true;
     });
-    guarded(Method::smGetZtLst, [this](const RemoteValue &, RemoteValue &varOut) { return m_methods.smGetZtLst(varOut); });
+    guarded(Method::smGetZtLst,
+            [this](const RemoteValue &, RemoteValue &varOut) { return m_methods.smGetZtLst(varOut); });
     const std::pair<Method, Body> plain[] = {
-        {Method::smGetCmd, &TServerMethods1::smGetCmd},   {Method::smGetYhLb, &TServerMethods1::smGetYhLb},
-        {Method::smDlYz, &TServerMethods1::smDlYz},       {Method::smGetSj1, &TServerMethods1::smGetSj1},
-        {Method::smGetSj2, &TServerMethods1::smGetSj2},   {Method::smExCmd, &TServerMethods1::smExCmd},
-        {Method::smExCmd2, &TServerMethods1::smExCmd2},   {Method::smGetNewBianHao, &TServerMethods1::smGetNewBianHao},
-        {Method::smDjbcA, &TServerMethods1::smDjbcA},     {Method::smDjbcU, &TServerMethods1::smDjbcU},
-        {Method::smDjZfHf, &TServerMethods1::smDjZfHf},   {Method::smDjSc, &TServerMethods1::smDjSc},
-        {Method::smMbXg, &TServerMethods1::smMbXg},       {Method::smMbJr, &TServerMethods1::smMbJr},
+        {Method::smGetCmd, &TServerMethods1::smGetCmd},
+        {Method::smGetYhLb, &TServerMethods1::smGetYhLb},
+        {Method::smDlYz, &TServerMethods1::smDlYz},
+        {Method::smGetSj1, &TServerMethods1::smGetSj1},
+        {Method::smGetSj2, &TServerMethods1::smGetSj2},
+        {Method::smExCmd, &TServerMethods1::smExCmd},
+        {Method::smExCmd2, &TServerMethods1::smExCmd2},
+        {Method::smGetNewBianHao, &TServerMethods1::smGetNewBianHao},
+        {Method::smDjbcA, &TServerMethods1::smDjbcA},
+        {Method::smDjbcU, &TServerMethods1::smDjbcU},
+        {Method::smDjZfHf, &TServerMethods1::smDjZfHf},
+        {Method::smDjSc, &TServerMethods1::smDjSc},
+        {Method::smMbXg, &TServerMethods1::smMbXg},
+        {Method::smMbJr, &TServerMethods1::smMbJr},
         {Method::smExit, &TServerMethods1::smExit},
     };
     for (const auto &[method, body] : plain)

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FbAttachment.h"
-#include "RemoteServer.h"
-#include "ServerClock.h"
-#include "ServerMethodsUnit1.h"
+#include "platform/firebird/FbAttachment.h"
+#include "platform/remote/RemoteServer.h"
+#include "server/core/ServerClock.h"
+#include "server/core/ServerMethodsUnit1.h"
 
 #include <QString>
 

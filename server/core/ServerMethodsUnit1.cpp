@@ -1,16 +1,16 @@
-#include "ServerMethodsUnit1.h"
+#include "server/core/ServerMethodsUnit1.h"
 
-#include "BianHaoGuiZe.h"
-#include "DataPacket.h"
-#include "FbAttachment.h"
-#include "FbError.h"
-#include "FbTransaction.h"
-#include "Log.h"
-#include "RegistryConnection.h"
-#include "ServerClass.h"
-#include "ServerLogSites.h"
+#include "platform/dataset/DataPacket.h"
+#include "platform/firebird/FbAttachment.h"
+#include "platform/firebird/FbError.h"
+#include "platform/firebird/FbTransaction.h"
+#include "server/core/BianHaoGuiZe.h"
+#include "server/core/RegistryConnection.h"
+#include "server/core/ServerClass.h"
+#include "server/core/ServerLogSites.h"
+#include "shared/Log.h"
 
-#include "SqlText.h"
+#include "shared/SqlText.h"
 
 #include <QCryptographicHash>
 
@@ -311,7 +311,8 @@ bool TServerMethods1::smGetSj2(const RemoteValue &VarIn, RemoteValue &VarOut)
 // then the refresh queries run and the command relayed. The body answers a
 // refusal text, or a null text to commit; it names the refresh queries to relay.
 template <class In, class Out, class Body>
-bool TServerMethods1::write(const TWriteRules &rules, const RemoteValue &VarIn, RemoteValue &VarOut, Body body)
+bool TServerMethods1::write(const TWriteRules &rules, const RemoteValue &VarIn, RemoteValue &VarOut,
+                            Body body)
 {
     In in;
     Out out;
@@ -337,8 +338,9 @@ bool TServerMethods1::write(const TWriteRules &rules, const RemoteValue &VarIn, 
             return answer(refusal, false); // the transaction rolls back as it ends
         tr.commit();
     } catch (const std::exception &e) {
-        log(errorText(e), LogSite::TransactionStart);
-        return answer(rules.engineFailText.isNull() ? rules.engineFailPrefix + errorText(e) : rules.engineFailText,
+        log(Wire::MethodName(rules.method) + QStringLiteral(": ") + errorText(e), LogSite::TransactionStart);
+        return answer(rules.engineFailText.isNull() ? rules.engineFailPrefix + errorText(e)
+                                                    : rules.engineFailText,
                       false);
     }
 
@@ -386,8 +388,8 @@ QString TServerMethods1::readFlags(FbTransaction &tr, const QString &table, cons
 
 bool TServerMethods1::smExCmd(const RemoteValue &VarIn, RemoteValue &VarOut)
 {
-    const TWriteRules rules{Wire::Method::smExCmd, SqlErrorMark, QString(), LogSite::ExCmdRelay, SyncFailedExCmd,
-                            true};
+    const TWriteRules rules{Wire::Method::smExCmd, SqlErrorMark,    QString(),
+                            LogSite::ExCmdRelay,   SyncFailedExCmd, true};
     return write<TsmExCmd_in, TsmWrite_out>(
         rules, VarIn, VarOut, [&](TsmExCmd_in &in, TsmWrite_out &, FbTransaction &tr, RemoteValue &openSql) {
             openSql = in.OpenSql;
@@ -471,9 +473,11 @@ bool TServerMethods1::smGetNewBianHao(const RemoteValue &VarIn, RemoteValue &Var
 
 bool TServerMethods1::smDjbcA(const RemoteValue &VarIn, RemoteValue &VarOut)
 {
-    const TWriteRules rules{Wire::Method::smDjbcA, QString(), QString(), LogSite::DjbcARelay, SyncFailedDoc, false};
+    const TWriteRules rules{Wire::Method::smDjbcA, QString(),     QString(),
+                            LogSite::DjbcARelay,   SyncFailedDoc, false};
     return write<TsmDjbcA_in, TsmDjbcA_out>(
-        rules, VarIn, VarOut, [&](TsmDjbcA_in &in, TsmDjbcA_out &out, FbTransaction &tr, RemoteValue &openSql) {
+        rules, VarIn, VarOut,
+        [&](TsmDjbcA_in &in, TsmDjbcA_out &out, FbTransaction &tr, RemoteValue &openSql) {
             TBianHaoGuiZeInfo rule;
             if (!ReadBianHaoGuiZe(tr, in.StName, rule))
                 return QStringLiteral("取得编号规则失败！");
@@ -502,7 +506,8 @@ bool TServerMethods1::smDjbcA(const RemoteValue &VarIn, RemoteValue &VarOut)
 
 bool TServerMethods1::smDjbcU(const RemoteValue &VarIn, RemoteValue &VarOut)
 {
-    const TWriteRules rules{Wire::Method::smDjbcU, QString(), QString(), LogSite::DjbcURelay, SyncFailedDoc, false};
+    const TWriteRules rules{Wire::Method::smDjbcU, QString(),     QString(),
+                            LogSite::DjbcURelay,   SyncFailedDoc, false};
     return write<TsmDjbcU_in, TsmWrite_out>(
         rules, VarIn, VarOut, [&](TsmDjbcU_in &in, TsmWrite_out &, FbTransaction &tr, RemoteValue &openSql) {
             DataPacket flags;
@@ -525,8 +530,8 @@ bool TServerMethods1::smDjbcU(const RemoteValue &VarIn, RemoteValue &VarOut)
 
 bool TServerMethods1::smDjZfHf(const RemoteValue &VarIn, RemoteValue &VarOut)
 {
-    const TWriteRules rules{Wire::Method::smDjZfHf, QString(), DbOperationFailed, LogSite::ZfHfRelay,
-                            SyncFailedDoc, false};
+    const TWriteRules rules{Wire::Method::smDjZfHf, QString(),     DbOperationFailed,
+                            LogSite::ZfHfRelay,     SyncFailedDoc, false};
     return write<TsmDjZfHf_in, TsmWrite_out>(
         rules, VarIn, VarOut, [&](TsmDjZfHf_in &in, TsmWrite_out &, FbTransaction &tr, RemoteValue &openSql) {
             DataPacket flags;
@@ -544,15 +549,17 @@ bool TServerMethods1::smDjZfHf(const RemoteValue &VarIn, RemoteValue &VarOut)
             if (yx == wanted)
                 return QString();
             const QString update = QStringLiteral("update ") + in.Tbname + QStringLiteral(" set yx = ") +
-                                   QString::number(wanted) + QStringLiteral(" where lsh = ") + QuotedStr(in.Lsh);
-            return runStatements(tr, {update}, LogSite::ZfHfStatement).isNull() ? QString() : DbOperationFailed;
+                                   QString::number(wanted) + QStringLiteral(" where lsh = ") +
+                                   QuotedStr(in.Lsh);
+            return runStatements(tr, {update}, LogSite::ZfHfStatement).isNull() ? QString()
+                                                                                : DbOperationFailed;
         });
 }
 
 bool TServerMethods1::smDjSc(const RemoteValue &VarIn, RemoteValue &VarOut)
 {
-    const TWriteRules rules{Wire::Method::smDjSc, QString(), DbOperationFailed, LogSite::ScRelay, SyncFailedDoc,
-                            false};
+    const TWriteRules rules{Wire::Method::smDjSc, QString(),     DbOperationFailed,
+                            LogSite::ScRelay,     SyncFailedDoc, false};
     return write<TsmDjSc_in, TsmWrite_out>(
         rules, VarIn, VarOut, [&](TsmDjSc_in &in, TsmWrite_out &, FbTransaction &tr, RemoteValue &) {
             DataPacket flags;
@@ -564,8 +571,8 @@ bool TServerMethods1::smDjSc(const RemoteValue &VarIn, RemoteValue &VarOut)
                 return QString();
             if (flags.value(0, QStringLiteral("ydy")).toInt() == 1)
                 return QStringLiteral("此单据已打印，如需删除请先将本单置未打印！");
-            const QString del =
-                QStringLiteral("delete from ") + in.Tbname + QStringLiteral(" where lsh = ") + QuotedStr(in.Lsh);
+            const QString del = QStringLiteral("delete from ") + in.Tbname + QStringLiteral(" where lsh = ") +
+                                QuotedStr(in.Lsh);
             return runStatements(tr, {del}, LogSite::ScStatement).isNull() ? QString() : DbOperationFailed;
         });
 }

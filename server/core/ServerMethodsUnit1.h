@@ -1,11 +1,11 @@
 #pragma once
 
-#include "CommandInfo.h"
-#include "DbCons.h"
-#include "RemoteContract.h"
-#include "RemoteValue.h"
-#include "ServerClock.h"
-#include "User.h"
+#include "platform/remote/RemoteValue.h"
+#include "server/core/DbCons.h"
+#include "server/core/ServerClock.h"
+#include "shared/CommandInfo.h"
+#include "shared/RemoteContract.h"
+#include "shared/User.h"
 
 #include <QString>
 
@@ -86,8 +86,10 @@ private:
     };
     template <class In, class Out, class Body>
     bool write(const TWriteRules &rules, const RemoteValue &VarIn, RemoteValue &VarOut, Body body);
-    QString runStatements(FbTransaction &tr, const QStringList &sqls, qint64 site, const QString &prefix = {});
-    QString readFlags(FbTransaction &tr, const QString &table, const QString &lsh, qint64 site, DataPacket &flags);
+    QString runStatements(FbTransaction &tr, const QStringList &sqls, qint64 site,
+                          const QString &prefix = {});
+    QString readFlags(FbTransaction &tr, const QString &table, const QString &lsh, qint64 site,
+                      DataPacket &flags);
     bool getSj(const RemoteValue &VarIn, RemoteValue &VarOut, bool binary);
     bool mbWrite(const RemoteValue &VarIn, RemoteValue &VarOut, bool replace);
     bool getCon(const QString &DbDir, DbConGuard &guard);

@@ -1,10 +1,10 @@
-#include "ServerRuntime.h"
+#include "server/core/ServerRuntime.h"
 
-#include "AccountSetDb.h"
-#include "FbEnvironment.h"
-#include "Log.h"
-#include "RegistryConnection.h"
-#include "ServerLogSites.h"
+#include "platform/firebird/FbEnvironment.h"
+#include "server/core/RegistryConnection.h"
+#include "server/core/ServerLogSites.h"
+#include "shared/AccountSetDb.h"
+#include "shared/Log.h"
 
 #include <QDir>
 

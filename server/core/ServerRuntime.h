@@ -1,11 +1,11 @@
 #pragma once
 
-#include "MinuteTick.h"
-#include "ServerClass.h"
-#include "ServerClock.h"
-#include "ServerContainerUnit1.h"
-#include "ServerSettings.h"
-#include "ZangTaoGuanLi.h"
+#include "server/core/MinuteTick.h"
+#include "server/core/ServerClass.h"
+#include "server/core/ServerClock.h"
+#include "server/core/ServerContainerUnit1.h"
+#include "server/core/ServerSettings.h"
+#include "server/core/ZangTaoGuanLi.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "ServerSettings.h"
+#include "server/core/ServerSettings.h"
 
-#include "IniFile.h"
+#include "shared/IniFile.h"
 
 #include <QDir>
 #include <QFileInfo>

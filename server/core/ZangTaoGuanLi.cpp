@@ -1,11 +1,11 @@
-#include "ZangTaoGuanLi.h"
+#include "server/core/ZangTaoGuanLi.h"
 
-#include "AccountSetDb.h"
-#include "FbError.h"
-#include "Log.h"
-#include "RegistryConnection.h"
-#include "ServerLogSites.h"
-#include "SqlText.h"
+#include "platform/firebird/FbError.h"
+#include "server/core/RegistryConnection.h"
+#include "server/core/ServerLogSites.h"
+#include "shared/AccountSetDb.h"
+#include "shared/Log.h"
+#include "shared/SqlText.h"
 
 #include <QDir>
 #include <QFile>

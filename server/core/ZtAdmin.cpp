@@ -1,14 +1,14 @@
-#include "ZtAdmin.h"
+#include "server/core/ZtAdmin.h"
 
-#include "FbAttachment.h"
-#include "FbServices.h"
-#include "FbTransaction.h"
-#include "Log.h"
-#include "Messages.h"
-#include "Prompter.h"
-#include "RegistryConnection.h"
-#include "ServerRuntime.h"
-#include "SqlText.h"
+#include "platform/firebird/FbAttachment.h"
+#include "platform/firebird/FbServices.h"
+#include "platform/firebird/FbTransaction.h"
+#include "platform/ui/Prompter.h"
+#include "server/core/RegistryConnection.h"
+#include "server/core/ServerRuntime.h"
+#include "shared/Log.h"
+#include "shared/Messages.h"
+#include "shared/SqlText.h"
 
 #include <QCryptographicHash>
 #include <QDate>

@@ -1,5 +1,5 @@
-#include "DataPacket.h"
-#include "Decimal.h"
+#include "platform/dataset/DataPacket.h"
+#include "platform/dataset/Decimal.h"
 
 #include <QDateTime>
 #include <QTest>

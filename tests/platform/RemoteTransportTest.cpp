@@ -1,7 +1,7 @@
-#include "FrameCodec.h"
-#include "RemoteConnection.h"
-#include "RemoteServer.h"
-#include "ServerMethodsClient.h"
+#include "platform/remote/FrameCodec.h"
+#include "platform/remote/RemoteConnection.h"
+#include "platform/remote/RemoteServer.h"
+#include "shared/ServerMethodsClient.h"
 
 #include <QCborArray>
 #include <QCborMap>

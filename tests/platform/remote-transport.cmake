@@ -1,7 +1,7 @@
 # transport tests
-pellomar_add_test(NAME platform_remote_framecodec LABEL unit
+pellomar_add_test(NAME RemoteFrameCodecTest LABEL unit
   SOURCES RemoteFrameCodecTest.cpp
   LIBS pellomar_remote)
-pellomar_add_test(NAME platform_remote_transport LABEL integration
+pellomar_add_test(NAME RemoteTransportTest LABEL integration
   SOURCES RemoteTransportTest.cpp
   LIBS pellomar_remote pellomar_shared)

@@ -1,8 +1,8 @@
-#include "CommandInfo.h"
-#include "DataPacket.h"
-#include "Md5.h"
-#include "RemoteConnection.h"
-#include "ServerMethodsClient.h"
+#include "platform/dataset/DataPacket.h"
+#include "platform/remote/RemoteConnection.h"
+#include "shared/CommandInfo.h"
+#include "shared/Md5.h"
+#include "shared/ServerMethodsClient.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
-#include "BianHaoGuiZe.h"
-#include "DataPacket.h"
+#include "platform/dataset/DataPacket.h"
+#include "server/core/BianHaoGuiZe.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include "FbAttachment.h"
-#include "FbTransaction.h"
-#include "ServerContainerUnit1.h"
-#include "ServerTestSupport.h"
+#include "platform/firebird/FbAttachment.h"
+#include "platform/firebird/FbTransaction.h"
+#include "server/core/ServerContainerUnit1.h"
+#include "tests/server/ServerTestSupport.h"
 
 #include <QCborArray>
 #include <QCborValue>
@@ -279,7 +279,8 @@ void ServerServiceTest::getSjStopsAtTheFailingQuery()
 void ServerServiceTest::getSj1AnswersBinaryPackets()
 {
     RemoteValue out = RemoteValue::array({QString(), RemoteValue()});
-    QVERIFY(admin.proxy.Raw(Wire::Method::smGetSj1, 
+    QVERIFY(admin.proxy.Raw(
+        Wire::Method::smGetSj1,
         RemoteValue::array({admin.id, admin.userOle(), qint32(2),
                             TestClient::texts({"select ygxm, qx from czy where ygxm = '管理员'"}), ShopA}),
         out));
@@ -513,8 +514,8 @@ void ServerServiceTest::templates()
         RemoteValue out = RemoteValue::array({QString()});
         const RemoteValue in =
             RemoteValue::array({admin.userOle(), qint32(8), ShopA, type, name, mbPacket(content)});
-        const bool ok =
-            QString(method) == "smMbJr" ? admin.proxy.Raw(Wire::Method::smMbJr, in, out) : admin.proxy.Raw(Wire::Method::smMbXg, in, out);
+        const bool ok = QString(method) == "smMbJr" ? admin.proxy.Raw(Wire::Method::smMbJr, in, out)
+                                                    : admin.proxy.Raw(Wire::Method::smMbXg, in, out);
         reStr = out.at(0).toText();
         return ok;
     };
@@ -529,7 +530,8 @@ void ServerServiceTest::templates()
     QVERIFY(call("smMbXg", "ShdMb", "测试模板", QByteArray("replaced\0", 9), reStr));
 
     RemoteValue out = RemoteValue::array({QString(), RemoteValue()});
-    QVERIFY(admin.proxy.Raw(Wire::Method::smGetSj1, 
+    QVERIFY(admin.proxy.Raw(
+        Wire::Method::smGetSj1,
         RemoteValue::array(
             {admin.id, admin.userOle(), qint32(2),
              TestClient::texts({"select mb from dymb where mblx = 'ShdMb' and mbm = '测试模板'"}), ShopA}),
@@ -539,9 +541,10 @@ void ServerServiceTest::templates()
 
     // A template value that is no packet is refused.
     RemoteValue bad = RemoteValue::array({QString()});
-    QVERIFY(!admin.proxy.Raw(Wire::Method::smMbJr, RemoteValue::array({admin.userOle(), qint32(8), ShopA, QString("ShdMb"),
-                                                    QString("坏"), QByteArray("zz")}),
-                                bad));
+    QVERIFY(!admin.proxy.Raw(Wire::Method::smMbJr,
+                             RemoteValue::array({admin.userOle(), qint32(8), ShopA, QString("ShdMb"),
+                                                 QString("坏"), QByteArray("zz")}),
+                             bad));
     QCOMPARE(f.pool()->UsedCount(), 0);
 }
 

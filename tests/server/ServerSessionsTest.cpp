@@ -1,4 +1,4 @@
-#include "ServerClass.h"
+#include "server/core/ServerClass.h"
 
 #include <QTest>
 #include <QThread>

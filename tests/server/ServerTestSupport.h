@@ -3,13 +3,13 @@
 // A real service on a loopback port in a temporary root, and clients that talk to
 // it through the real proxy.
 
-#include "CommandInfo.h"
-#include "DataPacket.h"
-#include "DbCons.h"
-#include "Md5.h"
-#include "RemoteConnection.h"
-#include "ServerMethodsClient.h"
-#include "ServerRuntime.h"
+#include "platform/dataset/DataPacket.h"
+#include "platform/remote/RemoteConnection.h"
+#include "server/core/DbCons.h"
+#include "server/core/ServerRuntime.h"
+#include "shared/CommandInfo.h"
+#include "shared/Md5.h"
+#include "shared/ServerMethodsClient.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
@@ -130,7 +130,8 @@ public:
     bool getSj2(const QStringList &sql, RemoteValue &out, int needQx = 2)
     {
         out = RemoteValue::array({QString(), RemoteValue()});
-        return proxy.Raw(Wire::Method::smGetSj2, RemoteValue::array({id, userOle(), qint32(needQx), texts(sql), dbDir}), out);
+        return proxy.Raw(Wire::Method::smGetSj2,
+                         RemoteValue::array({id, userOle(), qint32(needQx), texts(sql), dbDir}), out);
     }
 
     // One query through smGetSj2; fails the test when the query fails.
@@ -151,7 +152,8 @@ public:
         out = RemoteValue::array({QString(), CmdInfoToOle(cmd)});
         const RemoteValue in =
             RemoteValue::array({id, userOle(), qint32(needQx), texts(exeSql), openSql, dbDir});
-        return bestEffort ? proxy.Raw(Wire::Method::smExCmd2, in, out) : proxy.Raw(Wire::Method::smExCmd, in, out);
+        return bestEffort ? proxy.Raw(Wire::Method::smExCmd2, in, out)
+                          : proxy.Raw(Wire::Method::smExCmd, in, out);
     }
 
     bool exec(const QStringList &exeSql)

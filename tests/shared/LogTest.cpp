@@ -1,6 +1,6 @@
-#include "Log.h"
-#include "Messages.h"
-#include "ScriptedPrompter.h"
+#include "shared/Log.h"
+#include "platform/ui/ScriptedPrompter.h"
+#include "shared/Messages.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "RemoteContract.h"
+#include "shared/RemoteContract.h"
 
 #include <QTest>
 
@@ -50,7 +50,7 @@ void RemoteContractTest::readsGetSj()
 {
     TsmGetSj_in in;
     QVERIFY(in.unpack(RemoteValue::array(
-                     {QString("id1"), user(), qint32(3), texts({"select 1", "select 2"}), QString("shop1")})));
+        {QString("id1"), user(), qint32(3), texts({"select 1", "select 2"}), QString("shop1")})));
     QCOMPARE(in.Id, QString("id1"));
     QCOMPARE(in.User.Name, QString("管理员"));
     QCOMPARE(in.NeedQx, 3);
@@ -77,22 +77,22 @@ void RemoteContractTest::readsDocumentLayouts()
 {
     TsmDjZfHf_in zf;
     QVERIFY(zf.unpack(RemoteValue::array({QString("id"), user(), qint32(17), QString("20110615090000000"),
-                                     QString("shdzb"), qint32(0), false, QString("shop1")})));
+                                          QString("shdzb"), qint32(0), false, QString("shop1")})));
     QCOMPARE(zf.Lsh, QString("20110615090000000"));
     QCOMPARE(zf.Tbname, QString("shdzb"));
     QCOMPARE(zf.YouXiao, false);
 
     TsmDjbcA_in a;
-    QVERIFY(a.unpack(RemoteValue::array({QString("id"), user(), qint32(12), texts({"insert"}), texts({"select"}),
-                                     QString("shdzb"), QString("shop1")})));
+    QVERIFY(a.unpack(RemoteValue::array({QString("id"), user(), qint32(12), texts({"insert"}),
+                                         texts({"select"}), QString("shdzb"), QString("shop1")})));
     QCOMPARE(a.StName, QString("shdzb"));
 
     TsmDjbcA_out withLsh;
     QVERIFY(withLsh.unpack(RemoteValue::array({QString(), QString(), emptyCmd()})));
 
     TsmMb_in mb;
-    QVERIFY(mb.unpack(RemoteValue::array({user(), qint32(8), QString("shop1"), QString("ShdMb"), QString("标准"),
-                                     QByteArray("x")})));
+    QVERIFY(mb.unpack(RemoteValue::array(
+        {user(), qint32(8), QString("shop1"), QString("ShdMb"), QString("标准"), QByteArray("x")})));
     QCOMPARE(mb.Mbm, QString("标准"));
 
     TsmExit_in exit;
@@ -203,7 +203,8 @@ template <class Record> bool roundTrips(const Record &record)
     return back.unpack(record.pack()) && back.pack() == record.pack();
 }
 
-template <Method M> bool methodRoundTrips(const typename Records<M>::In &in, const typename Records<M>::Out &out)
+template <Method M>
+bool methodRoundTrips(const typename Records<M>::In &in, const typename Records<M>::Out &out)
 {
     return roundTrips(in) && roundTrips(out);
 }
@@ -229,10 +230,12 @@ void RemoteContractTest::everyMethodsRecordsRoundTrip()
     QVERIFY(methodRoundTrips<Method::smGetCmd>({"id"}, {cmd}));
     QVERIFY(methodRoundTrips<Method::smGetYhLb>({"shop1"}, {"<DATAPACKET/>"}));
     QVERIFY(methodRoundTrips<Method::smDlYz>({"shop1"}, {"id", "", u}));
-    QVERIFY(methodRoundTrips<Method::smGetSj1>({"id", u, 2, sql, "shop1"}, {"", RemoteValue::array({QByteArray("x")})}));
+    QVERIFY(methodRoundTrips<Method::smGetSj1>({"id", u, 2, sql, "shop1"},
+                                               {"", RemoteValue::array({QByteArray("x")})}));
     QVERIFY(methodRoundTrips<Method::smGetSj2>({"id", u, 2, sql, "shop1"}, {"", texts({"<x/>"})}));
     QVERIFY(methodRoundTrips<Method::smExCmd>({"id", u, 2, sql, PackOpenSql({}), "shop1"}, {"", cmd}));
-    QVERIFY(methodRoundTrips<Method::smExCmd2>({"id", u, 2, sql, PackOpenSql({"select 3"}), "shop1"}, {"", cmd}));
+    QVERIFY(
+        methodRoundTrips<Method::smExCmd2>({"id", u, 2, sql, PackOpenSql({"select 3"}), "shop1"}, {"", cmd}));
     QVERIFY(methodRoundTrips<Method::smGetNewBianHao>({"id", "shdzb", "shop1"}, {"No.201106150001"}));
     QVERIFY(methodRoundTrips<Method::smDjbcA>({"id", u, 12, sql, sql, "shdzb", "shop1"}, {"lsh", "", cmd}));
     QVERIFY(methodRoundTrips<Method::smDjbcU>({"id", u, 13, sql, sql, "shdzb", "lsh", "shop1"}, {"", cmd}));

@@ -1,11 +1,11 @@
-#include "AccountSetDb.h"
-#include "Decimal.h"
-#include "FbAttachment.h"
-#include "FbEnvironment.h"
-#include "FbError.h"
-#include "FbTransaction.h"
-#include "MyDataSet.h"
-#include "SqlText.h"
+#include "platform/dataset/Decimal.h"
+#include "platform/firebird/FbAttachment.h"
+#include "platform/firebird/FbEnvironment.h"
+#include "platform/firebird/FbError.h"
+#include "platform/firebird/FbTransaction.h"
+#include "shared/AccountSetDb.h"
+#include "shared/MyDataSet.h"
+#include "shared/SqlText.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
 // Account-set administration and the port change, driven through the scripted
 // prompter on a temporary root made from db/*.sql.
 
-#include "FbAttachment.h"
-#include "FbEnvironment.h"
-#include "RegistryConnection.h"
-#include "ScriptedPrompter.h"
-#include "ServerRuntime.h"
-#include "ZtAdmin.h"
+#include "platform/firebird/FbAttachment.h"
+#include "platform/firebird/FbEnvironment.h"
+#include "platform/ui/ScriptedPrompter.h"
+#include "server/core/RegistryConnection.h"
+#include "server/core/ServerRuntime.h"
+#include "server/core/ZtAdmin.h"
 
 #include <QDir>
 #include <QFile>

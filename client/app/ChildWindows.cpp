@@ -1,4 +1,4 @@
-#include "ChildWindows.h"
+#include "client/app/ChildWindows.h"
 
 #include <QHash>
 

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "BaseForm.h"
-#include "ChildWindows.h"
+#include "client/app/ChildWindows.h"
+#include "client/app/SessionFlow.h"
+#include "client/core/BaseForm.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -12,7 +13,7 @@ class QFrame;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
-class TDm1;
+class TClientSession;
 class TMyPageControl;
 
 // The client's main window: a frame whose children each have a tab in the
@@ -23,7 +24,7 @@ class TFrmZuCuangKou : public QMainWindow, public TMdiHost {
     Q_OBJECT
 public:
     // `root`: the client's root folder (AppInfo is filled from it at start-up).
-    TFrmZuCuangKou(TDm1 &dm, const QString &root, QWidget *parent = nullptr);
+    TFrmZuCuangKou(TClientSession &session, const QString &root, QWidget *parent = nullptr);
     ~TFrmZuCuangKou() override;
 
     // Opens a child of class C in the frame; with "同一个窗口允许打开多个" off an
@@ -85,7 +86,8 @@ private:
     void PlaceProgress();
     void EndQuietly();
 
-    TDm1 &m_dm;
+    TClientSession &m_session;
+    TSessionFlow m_flow{m_session};
     QString m_root;
     QTimer tmr1;
     QHash<QString, QAction *> m_items;

@@ -1,12 +1,14 @@
-#include "DenLu.h"
+#include "client/app/DenLu.h"
 
-#include "ClientGlobals.h"
-#include "ClientLook.h"
-#include "DataPacket.h"
-#include "Ini.h"
-#include "Md5.h"
-#include "Messages.h"
-#include "SuJuMuKuai.h"
+#include "client/core/FailureBox.h"
+
+#include "client/core/ClientGlobals.h"
+#include "client/core/ClientLook.h"
+#include "client/core/SuJuMuKuai.h"
+#include "platform/dataset/DataPacket.h"
+#include "shared/Ini.h"
+#include "shared/Md5.h"
+#include "shared/Messages.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -74,13 +76,14 @@ void TFrmDenLu::showEvent(QShowEvent *event)
 
 void TFrmDenLu::FillUsers()
 {
-    QString xml;
-    if (!m_dm.dmGetUserNameList(xml)) {
+    const auto xml = m_dm.dmGetUserNameList();
+    if (!xml) {
+        ShowFailure(xml.failure());
         MsgHint(QStringLiteral("取得用户列表失败！"));
         return;
     }
     bool ok = false;
-    const DataPacket users = DataPacket::fromXml(xml, &ok);
+    const DataPacket users = DataPacket::fromXml(xml.value(), &ok);
     if (!ok) {
         MsgHint(QStringLiteral("取得用户列表失败！"));
         return;
@@ -98,13 +101,12 @@ void TFrmDenLu::FillUsers()
 
 void TFrmDenLu::btn1Click()
 {
-    QString reStr;
-    if (m_dm.dmDenLuYanZen(cbb1->currentText(), Md5Str(edt2->text()), reStr)) {
+    const auto login = m_dm.dmDenLuYanZen(cbb1->currentText(), Md5Str(edt2->text()));
+    if (login) {
         IniWriteStr(LastUserKey, Section, CurUser.Name, CurZtIni);
         CanLogin = true;
         accept();
         return;
     }
-    if (!reStr.isEmpty())
-        MsgHint(reStr);
+    ShowFailure(login.failure());
 }

@@ -1,13 +1,15 @@
-#include "DanJuLieBiao.h"
+#include "client/documents/DanJuLieBiao.h"
 
-#include "ClientGlobals.h"
-#include "ColsGrid.h"
-#include "DataGrid.h"
-#include "DataSetModel.h"
-#include "DefaultColInfos.h"
-#include "Ini.h"
-#include "Log.h"
-#include "SuJuMuKuai.h"
+#include "client/core/FailureBox.h"
+
+#include "client/core/ClientGlobals.h"
+#include "client/core/SuJuMuKuai.h"
+#include "controls/ColsGrid.h"
+#include "platform/dataset/DataSetModel.h"
+#include "platform/grid/DataGrid.h"
+#include "shared/DefaultColInfos.h"
+#include "shared/Ini.h"
+#include "shared/Log.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -105,11 +107,13 @@ bool TFrmDanJuLieBiao::DbGrd1Fill()
         Zbzd.GetSql() + QStringLiteral(" from ") + ZSt + order + QStringLiteral(" rows ") +
             QString::number(first) + QStringLiteral(" to ") + QString::number(last),
     };
-    QList<DataPacket> packets;
-    if (!Dm1->dmGetSj2(sql, qxWuXu, packets))
+    const auto packets = Dm1->dmGetSj2(sql, qxWuXu);
+    if (!packets) {
+        ShowFailure(packets.failure());
         return false;
-    fRecordCount = packets.value(0).value(0, QStringLiteral("jls")).toInt();
-    ClientDataSetZb->setPacket(packets.value(1));
+    }
+    fRecordCount = packets->value(0).value(0, QStringLiteral("jls")).toInt();
+    ClientDataSetZb->setPacket(packets->value(1));
     FormatCds(Zbzd, ClientDataSetZb);
     fPagesCount = (fRecordCount + fRecordInAPage - 1) / fRecordInAPage;
     REdt1->setText(StatusText());

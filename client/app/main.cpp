@@ -1,13 +1,13 @@
-#include "ChildWindows.h"
-#include "ClientGlobals.h"
-#include "ClientLook.h"
-#include "DanJuLieBiao.h"
-#include "FbEnvironment.h"
-#include "Ini.h"
-#include "Net.h"
-#include "QtPrompter.h"
-#include "SuJuMuKuai.h"
-#include "ZuCuangKou.h"
+#include "client/app/ChildWindows.h"
+#include "client/app/ZuCuangKou.h"
+#include "client/core/ClientGlobals.h"
+#include "client/core/ClientLook.h"
+#include "client/core/ClientSession.h"
+#include "client/documents/DanJuLieBiao.h"
+#include "platform/firebird/FbEnvironment.h"
+#include "platform/ui/QtPrompter.h"
+#include "shared/Ini.h"
+#include "shared/Net.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -69,8 +69,8 @@ int main(int argc, char *argv[])
 
     int code = 0;
     {
-        TDm1 dm;
-        TFrmZuCuangKou window(dm, rootDir);
+        TClientSession session;
+        TFrmZuCuangKou window(session, rootDir);
         window.showMaximized();
         code = app.exec();
     }

@@ -1,11 +1,11 @@
-#include "FuWuQiPeiZhi.h"
+#include "client/app/FuWuQiPeiZhi.h"
 
-#include "ClientGlobals.h"
-#include "ClientLook.h"
-#include "FormText.h"
-#include "Ini.h"
-#include "Messages.h"
-#include "Net.h"
+#include "client/core/ClientGlobals.h"
+#include "client/core/ClientLook.h"
+#include "shared/FormText.h"
+#include "shared/Ini.h"
+#include "shared/Messages.h"
+#include "shared/Net.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

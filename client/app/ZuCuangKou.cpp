@@ -1,19 +1,19 @@
-#include "ZuCuangKou.h"
+#include "client/app/ZuCuangKou.h"
 
-#include "ClientGlobals.h"
-#include "ClientLook.h"
-#include "DanJuLieBiao.h"
-#include "DefaultColInfos.h"
-#include "DenLu.h"
-#include "Md5.h"
-#include "Messages.h"
-#include "MyPageControl.h"
-#include "SqlText.h"
-#include "SuJuMuKuai.h"
-#include "User.h"
-#include "XiTonSeZhi.h"
-#include "XtszInfo.h"
-#include "ZangTaoXuanZe.h"
+#include "client/app/DenLu.h"
+#include "client/app/ZangTaoXuanZe.h"
+#include "client/core/ClientGlobals.h"
+#include "client/core/ClientLook.h"
+#include "client/core/ClientSession.h"
+#include "client/core/FailureBox.h"
+#include "client/core/XiTonSeZhi.h"
+#include "controls/MyPageControl.h"
+#include "shared/DefaultColInfos.h"
+#include "shared/Md5.h"
+#include "shared/Messages.h"
+#include "shared/SqlText.h"
+#include "shared/User.h"
+#include "shared/XtszInfo.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -42,8 +42,8 @@ const QString FixedStatusText = QStringLiteral("网络版");
 
 } // namespace
 
-TFrmZuCuangKou::TFrmZuCuangKou(TDm1 &dm, const QString &root, QWidget *parent)
-    : QMainWindow(parent), m_dm(dm), m_root(root)
+TFrmZuCuangKou::TFrmZuCuangKou(TClientSession &session, const QString &root, QWidget *parent)
+    : QMainWindow(parent), m_session(session), m_root(root)
 {
     setObjectName(QStringLiteral("FrmZuCuangKou"));
     setWindowIcon(ClientIcon());
@@ -101,8 +101,9 @@ TFrmZuCuangKou::TFrmZuCuangKou(TDm1 &dm, const QString &root, QWidget *parent)
     connect(Pgc1, &TMyPageControl::BtnClick, this, &TFrmZuCuangKou::BtnClick);
     connect(Pgc1, &TMyPageControl::ActivePageChanged, this, &TFrmZuCuangKou::PageChanged);
     connect(MdiArea, &QMdiArea::subWindowActivated, this, &TFrmZuCuangKou::SubWindowActivated);
-    connect(&m_dm, &TDm1::ReLoggedIn, this, &TFrmZuCuangKou::SetState);
-    connect(&m_dm, &TDm1::SessionEnded, this, &QWidget::close);
+    connect(&m_session.hub, &TCommandHub::ReLoggedIn, this, &TFrmZuCuangKou::SetState);
+    connect(&m_session.hub, &TCommandHub::SessionEnded, this, &QWidget::close);
+    m_session.hub.ReConnect = [this](bool) { return m_flow.ReLogin(); };
 
     tmr1.setSingleShot(true);
     connect(&tmr1, &QTimer::timeout, this, &TFrmZuCuangKou::StartUp);
@@ -112,6 +113,7 @@ TFrmZuCuangKou::TFrmZuCuangKou(TDm1 &dm, const QString &root, QWidget *parent)
 
 TFrmZuCuangKou::~TFrmZuCuangKou()
 {
+    m_session.hub.ReConnect = nullptr;
     if (TFrmBase::Host() == this)
         TFrmBase::SetHost(nullptr);
     // Children go before the host they report to.
@@ -441,7 +443,10 @@ bool TFrmZuCuangKou::GetXtSz()
     ShowProgress(QStringLiteral("正在载入用户配置。。。"));
     const auto done = qScopeGuard([this] { HideProgress(); });
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    return LoadXtSzAndTemplates(m_dm);
+    const auto loaded = LoadXtSzAndTemplates(m_session.dm, m_session.cache);
+    if (!loaded)
+        ShowFailure(loaded.failure());
+    return loaded.ok();
 }
 
 void TFrmZuCuangKou::StartUp()
@@ -452,7 +457,7 @@ void TFrmZuCuangKou::StartUp()
     setWindowTitle(AppInfo.Name + QStringLiteral(" V") + AppInfo.Version);
 
     ShowProgress(QStringLiteral("正在连接到服务器。。。"));
-    const bool connected = m_dm.dmConToServer();
+    const bool connected = m_flow.ConnectWithDialog();
     HideProgress();
     if (!connected) {
         EndQuietly();
@@ -460,7 +465,7 @@ void TFrmZuCuangKou::StartUp()
     }
 
     {
-        TFrmZangTaoXuanZe choice(m_dm, this);
+        TFrmZangTaoXuanZe choice(m_session.dm, this);
         choice.ChuShiZhi();
         choice.exec();
         if (!choice.HadSelect) {
@@ -469,7 +474,7 @@ void TFrmZuCuangKou::StartUp()
         }
     }
     {
-        TFrmDenLu login(m_dm);
+        TFrmDenLu login(m_session.dm);
         login.exec();
         if (!login.CanLogin) {
             EndQuietly();
@@ -507,15 +512,16 @@ void TFrmZuCuangKou::ChangeOwnPassword()
     const QString digest = Md5Str(first);
     TCommandInfo cmd;
     cmd.MessageID = 0;
-    QString reStr;
     const QString sql = QStringLiteral("update czy set mm = ") + QuotedStr(digest) +
                         QStringLiteral(" where ygxm = ") + QuotedStr(CurUser.Name);
-    if (m_dm.dmExcSql({sql}, {}, cmd, qxWuXu, reStr)) {
+    const auto changed = m_session.dm.dmExcSql({sql}, {}, cmd, qxWuXu);
+    if (changed) {
         CurUser.Pass = digest;
         MsgHint(QStringLiteral("密码修改成功！"));
         return;
     }
-    MsgErrorLog(QStringLiteral("修改用户密码错误!错误：") + reStr, reStr, AppInfo.LogFile, PasswordErrNo);
+    MsgErrorLog(QStringLiteral("修改用户密码错误!错误：") + changed.error(), changed.error(), AppInfo.LogFile,
+                PasswordErrNo);
 }
 
 void TFrmZuCuangKou::closeEvent(QCloseEvent *event)
@@ -524,7 +530,7 @@ void TFrmZuCuangKou::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    m_dm.CloseDm();
+    m_session.dm.CloseDm();
     closeChild();
     event->accept();
 }

@@ -2,13 +2,13 @@
 // delivery notes, through the same remote methods the client uses. Notes are
 // only added to an account set that has none, so running it twice is harmless.
 
-#include "CommandInfo.h"
-#include "DataPacket.h"
-#include "Md5.h"
-#include "RemoteConnection.h"
-#include "ServerMethodsClient.h"
-#include "SqlText.h"
-#include "User.h"
+#include "platform/dataset/DataPacket.h"
+#include "platform/remote/RemoteConnection.h"
+#include "shared/CommandInfo.h"
+#include "shared/Md5.h"
+#include "shared/ServerMethodsClient.h"
+#include "shared/SqlText.h"
+#include "shared/User.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -21,14 +21,6 @@ QTextStream &err()
 {
     static QTextStream stream(stderr);
     return stream;
-}
-
-RemoteValue texts(const QStringList &list)
-{
-    QList<RemoteValue> elements;
-    for (const QString &s : list)
-        elements.append(s);
-    return RemoteValue::array(elements);
 }
 
 struct Line {
@@ -86,22 +78,27 @@ int main(int argc, char *argv[])
     user.Name = QStringLiteral("管理员");
     user.Pass = Md5Str(QString());
     QString id;
-    try {
-        RemoteValue out = RemoteValue::array({QString(), QString(), user.ToOle()});
-        if (!proxy.smDlYz(dbDir, out)) {
-            err() << "login refused: " << out.at(1).toText() << Qt::endl;
+    {
+        using Wire::Method;
+        const auto failed = [](const char *what, const QString &why) {
+            err() << what << ": " << why << Qt::endl;
             return 1;
-        }
-        id = out.at(0).toText();
-        user.FromOle(out.at(2));
+        };
+        const auto login = proxy.Call<Method::smDlYz>({dbDir}, {QString(), QString(), user});
+        if (!login)
+            return failed("connection failed", login.error());
+        if (!login->result)
+            return failed("login refused", login->out.ReStr);
+        id = login->out.Id;
+        user = login->out.YhOle;
 
         const auto exec = [&](const QStringList &sql, bool bestEffort) {
-            RemoteValue o = RemoteValue::array({QString(), CmdInfoToOle(TCommandInfo())});
-            const RemoteValue in =
-                RemoteValue::array({id, user.ToOle(), qint32(qxWuXu), texts(sql), qint32(0), dbDir});
-            const bool ok = bestEffort ? proxy.smExCmd2(in, o) : proxy.smExCmd(in, o);
+            const Wire::TsmExCmd_in in{id, user, qxWuXu, Wire::PackTexts(sql), Wire::PackOpenSql({}), dbDir};
+            const auto answer =
+                bestEffort ? proxy.Call<Method::smExCmd2>(in) : proxy.Call<Method::smExCmd>(in);
+            const bool ok = answer && answer->result;
             if (!ok)
-                err() << "statements failed: " << o.at(0).toText() << Qt::endl;
+                err() << "statements failed: " << (answer ? answer->out.ReStr : answer.error()) << Qt::endl;
             return ok;
         };
 
@@ -129,15 +126,13 @@ int main(int argc, char *argv[])
         // Words that are there already fail alone and are skipped.
         exec(words, true);
 
-        RemoteValue countOut = RemoteValue::array({QString(), RemoteValue()});
-        const RemoteValue countIn =
-            RemoteValue::array({id, user.ToOle(), qint32(qxWuXu),
-                                texts({QStringLiteral("select count(*) as n from shdzb")}), dbDir});
-        if (!proxy.smGetSj2(countIn, countOut)) {
-            err() << "query failed: " << countOut.at(0).toText() << Qt::endl;
-            return 1;
-        }
-        const DataPacket count = DataPacket::fromXml(countOut.at(1).at(0).toText());
+        const auto counted = proxy.Call<Method::smGetSj2>(
+            {id, user, qxWuXu, Wire::PackTexts({QStringLiteral("select count(*) as n from shdzb")}), dbDir});
+        if (!counted)
+            return failed("connection failed", counted.error());
+        if (!counted->result)
+            return failed("query failed", counted->out.ReStr);
+        const DataPacket count = DataPacket::fromXml(counted->out.JgData.at(0).toText());
         if (count.value(0, QStringLiteral("n")).toInt() > 0) {
             err() << "account set " << dbDir << " has delivery notes already" << Qt::endl;
         } else {
@@ -188,23 +183,19 @@ int main(int argc, char *argv[])
                 TCommandInfo cmd;
                 cmd.MessageID = CmdDocAdded;
                 cmd.Par1 = QStringLiteral("shdzb");
-                RemoteValue out = RemoteValue::array({QString(), QString(), CmdInfoToOle(cmd)});
-                const RemoteValue in =
-                    RemoteValue::array({id, user.ToOle(), qint32(qxSonHuoDanTianJia), texts(sql),
-                                        texts({QStringLiteral("select * from shdzb where lsh = ") + lsh}),
-                                        QStringLiteral("shdzb"), dbDir});
-                if (!proxy.smDjbcA(in, out)) {
-                    err() << "saving a note failed: " << out.at(1).toText() << Qt::endl;
-                    return 1;
-                }
+                const auto saved = proxy.Call<Method::smDjbcA>(
+                    {id, user, qxSonHuoDanTianJia, Wire::PackTexts(sql),
+                     Wire::PackTexts({QStringLiteral("select * from shdzb where lsh = ") + lsh}),
+                     QStringLiteral("shdzb"), dbDir},
+                    {QString(), QString(), cmd});
+                if (!saved)
+                    return failed("connection failed", saved.error());
+                if (!saved->result)
+                    return failed("saving a note failed", saved->out.ReStr);
             }
             err() << "added " << notes.size() << " delivery notes to " << dbDir << Qt::endl;
         }
-        RemoteValue exitOut;
-        proxy.smExit(RemoteValue::array({id}), exitOut);
-    } catch (const RemoteError &e) {
-        err() << "connection failed: " << e.text() << Qt::endl;
-        return 1;
+        proxy.Call<Method::smExit>({id});
     }
     return 0;
 }

@@ -1,16 +1,18 @@
-#include "ZangTaoXuanZe.h"
+#include "client/app/ZangTaoXuanZe.h"
 
-#include "ClientGlobals.h"
-#include "ClientLook.h"
-#include "ColsGrid.h"
-#include "DataGrid.h"
-#include "DataSetModel.h"
-#include "DefaultColInfos.h"
-#include "Folders.h"
-#include "Ini.h"
-#include "Log.h"
-#include "Messages.h"
-#include "SuJuMuKuai.h"
+#include "client/core/FailureBox.h"
+
+#include "client/core/ClientGlobals.h"
+#include "client/core/ClientLook.h"
+#include "client/core/SuJuMuKuai.h"
+#include "controls/ColsGrid.h"
+#include "platform/dataset/DataSetModel.h"
+#include "platform/grid/DataGrid.h"
+#include "shared/DefaultColInfos.h"
+#include "shared/Folders.h"
+#include "shared/Ini.h"
+#include "shared/Log.h"
+#include "shared/Messages.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,11 +117,13 @@ void TFrmZangTaoXuanZe::FirstShow()
 
 bool TFrmZangTaoXuanZe::FillList()
 {
-    QString xml;
-    bool ok = m_dm.dmGetZtList(xml);
+    const auto xml = m_dm.dmGetZtList();
+    if (!xml)
+        ShowFailure(xml.failure());
+    bool ok = xml.ok();
     DataPacket packet;
     if (ok)
-        packet = DataPacket::fromXml(xml, &ok);
+        packet = DataPacket::fromXml(xml.value(), &ok);
     if (!ok) {
         MsgHint(QStringLiteral("取得账套列表失败!"));
         return false;
