@@ -34,10 +34,8 @@ for dep in libfbclient2 firebird3.0-server-core libqt6widgets6 qt6-qpa-plugins f
 done
 [ "$(dpkg-deb -f "$common_deb" Architecture)" = all ] || fail "pellomar-common is not Architecture: all"
 
-if command -v lintian >/dev/null; then
-  echo "== lintian"
-  lintian --fail-on error "${debs[@]}" || fail "lintian reports errors"
-fi
+echo "== lintian"
+lintian --fail-on error "${debs[@]}" || fail "lintian reports errors"
 
 echo "== installed tree"
 root="$work/root"
@@ -54,9 +52,7 @@ for f in usr/bin/pellomar-server usr/bin/pellomar-client \
 done
 [ -x "$root/usr/bin/pellomar-server" ] || fail "pellomar-server is not executable"
 file "$root/usr/bin/pellomar-server" | grep -q stripped || fail "pellomar-server is not stripped"
-if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$root"/usr/share/applications/*.desktop || fail "desktop entries"
-fi
+desktop-file-validate "$root"/usr/share/applications/*.desktop || fail "desktop entries"
 grep -q '^Name\[zh_CN\]=' "$root/usr/share/applications/pellomar-client.desktop" || fail "no Chinese name"
 "$root/usr/bin/pellomar-client" --version | grep -q '^pellomar-client ' || fail "installed client --version"
 
@@ -66,6 +62,11 @@ for key in User=pellomar-server NoNewPrivileges=yes ProtectSystem=strict Private
            ReadWritePaths=/var/lib/pellomar-server Restart=on-failure; do
   grep -qx "$key" "$unit" || fail "unit lacks $key"
 done
+if command -v systemd-analyze >/dev/null; then
+  # Unknown or misspelt settings show up here; the program itself is not on this machine's path.
+  problems=$(systemd-analyze verify "$unit" 2>&1 | grep -v 'pellomar-server is not executable\|man pellomar-server(1)' || true)
+  [ -z "$problems" ] || fail "unit file: $problems"
+fi
 exec_start=$(sed -n 's/^ExecStart=//p' "$unit")
 [ -n "$exec_start" ] || fail "unit has no ExecStart"
 read -r -a command <<<"$exec_start"
