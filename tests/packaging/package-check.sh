@@ -5,6 +5,7 @@
 # unprivileged user and says hello to it over TCP.
 set -euo pipefail
 build=$(cd "$1" && pwd)
+say_hello=$(cd "$(dirname "$0")/../../packaging" && pwd)/say-hello
 work=$(mktemp -d)
 server_pid=""
 cleanup() {
@@ -100,31 +101,7 @@ for _ in $(seq 1 300); do
 done
 grep -q "^listening on port $port$" "$work/server.out" || { cat "$work/server.err"; fail "server did not listen"; }
 
-# Hello as the client sends it: a 4-byte big-endian length and the CBOR array
-# ["hello", 1, password]; the server answers ["hello", 1].
-python3 - "$port" <<'PY'
-import socket, struct, sys
-def text(s):
-    b = s.encode()
-    return bytes([0x60 | len(b)]) + b
-hello = bytes([0x83]) + text("hello") + bytes([0x01]) + text("73925846")
-s = socket.create_connection(("127.0.0.1", int(sys.argv[1])), timeout=20)
-s.sendall(struct.pack(">I", len(hello)) + hello)
-def read(n):
-    data = b""
-    while len(data) < n:
-        chunk = s.recv(n - len(data))
-        if not chunk:
-            sys.exit("connection closed")
-        data += chunk
-    return data
-size = struct.unpack(">I", read(4))[0]
-answer = read(size)
-expected = bytes([0x82]) + text("hello") + bytes([0x01])
-if answer != expected:
-    sys.exit("unexpected answer %r" % answer)
-print("hello answered")
-PY
+"$say_hello" "$port" || fail "no hello"
 kill -TERM "$server_pid"
 wait "$server_pid" || fail "server did not stop cleanly"
 server_pid=""
