@@ -59,9 +59,12 @@ QString ServerUsage()
         "      each backup by restoring it into a scratch database, and keeps the newest N per\n"
         "      account set (for cron; asks nothing; exit code 1 when any backup failed).\n"
         "  pellomar-server --help | --version\n"
-        "The root folder holds data/ and set/; default: the program's folder when writable,\n"
-        "else ~/.local/share/pellomar-server (PELLOMAR_SERVER_ROOT overrides). Schema scripts\n"
-        "are read from db/ beside the program, else from PELLOMAR_DB_DIR.");
+        "The root folder holds data/ and set/; default: the program's folder when it holds db/\n"
+        "and is writable, else ~/.local/share/pellomar-server (PELLOMAR_SERVER_ROOT overrides);\n"
+        "the system service uses /var/lib/pellomar-server. Schema scripts are read from db/\n"
+        "beside the program, else from PELLOMAR_DB_DIR, else from /usr/share/pellomar/db.\n"
+        "Daily backups while the server runs: section [DingShiBeiFen] of set/Set.Ini\n"
+        "(ShiJian=hh:mm, WenJianJia=folder, BaoLiuShu=count); see pellomar-server(1).");
 }
 
 bool IsAdminCommand(const QStringList &arguments)
