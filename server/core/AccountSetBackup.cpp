@@ -58,6 +58,16 @@ BackupPlan BackupPlan::Read(const ServerPaths &paths)
     return plan;
 }
 
+bool BackupPlan::Write(const ServerPaths &paths) const
+{
+    IniFile ini(paths.iniFile);
+    const QString section = sectionKey(Section);
+    return ini.writeString(section, sectionKey(TimeKey),
+                           time.isValid() ? time.toString(QStringLiteral("HH:mm")) : QString()) &&
+           ini.writeString(section, sectionKey(FolderKey), folder) &&
+           ini.writeInt(section, sectionKey(KeepKey), keep);
+}
+
 bool BackupPlan::WriteLastDay(const ServerPaths &paths, const QDate &day)
 {
     return IniFile(paths.iniFile)

@@ -24,6 +24,8 @@ struct BackupPlan {
     QDate lastDay;
 
     static BackupPlan Read(const ServerPaths &paths);
+    // Time (invalid: off), folder and count; the last day is left alone.
+    bool Write(const ServerPaths &paths) const;
     static bool WriteLastDay(const ServerPaths &paths, const QDate &day);
 };
 
