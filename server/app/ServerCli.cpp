@@ -166,6 +166,12 @@ int RunHeadless(const QStringList &arguments)
     }
     // Tests and scripts read the bound port from here (useful with --port 0).
     QTextStream(stdout) << "listening on port " << runtime->ServicePort() << Qt::endl;
+    const BackupPlan plan = BackupPlan::Read(runtime->Paths());
+    if (plan.time.isValid())
+        err() << "daily backups at " << plan.time.toString(QStringLiteral("HH:mm")) << " into " << plan.folder
+              << ", keeping " << qMax(1, plan.keep) << " of each account set" << Qt::endl;
+    else
+        err() << "no daily backups (set/Set.Ini, section DingShiBeiFen)" << Qt::endl;
 
     QTimer minute;
     QObject::connect(&minute, &QTimer::timeout, &app, [&runtime] { runtime->AdvanceMinute(); });
