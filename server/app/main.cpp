@@ -1,6 +1,7 @@
 // pellomar-server: the window program, the headless service and the administration
 // commands in one executable.
 
+#include "AdminRequests.h"
 #include "FrmZck.h"
 #include "QtPrompter.h"
 #include "ServerCli.h"
@@ -65,6 +66,8 @@ int runWindow(int argc, char *argv[])
         prompter.hint(error);
         return 1;
     }
+    instance.SetRequestHandler(AdminRequests::Marker(),
+                               [&runtime](const QByteArray &line) { return AdminRequests::Handle(runtime, line); });
     int code = 0;
     {
         TFrmZck_qelvanu_201106151522 window(runtime);

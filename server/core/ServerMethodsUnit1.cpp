@@ -6,11 +6,13 @@
 #include "FbError.h"
 #include "FbTransaction.h"
 #include "Log.h"
+#include "OperatorThrottle.h"
 #include "RegistryConnection.h"
 #include "ServerClass.h"
 #include "ServerLogSites.h"
 #include "ServerMethodsParams.h"
 #include "SqlText.h"
+#include "StatementGate.h"
 
 #include <QCryptographicHash>
 
@@ -81,6 +83,8 @@ bool TServerMethods1::getCon(const QString &DbDir, DbConGuard &guard)
 
 bool TServerMethods1::CheckUser(FbAttachment &con, TUser &user, QString &reason)
 {
+    if (!OperatorThrottle::Allowed(reason))
+        return false;
     const QString sql = QStringLiteral("select ygxm, mm, Qx from czy where ygxm = ") + QuotedStr(user.Name);
     DataPacket result;
     try {
@@ -92,6 +96,7 @@ bool TServerMethods1::CheckUser(FbAttachment &con, TUser &user, QString &reason)
     }
     if (result.rowCount() != 1) {
         reason = QStringLiteral("此用户不存在！");
+        OperatorThrottle::Failed();
         return false;
     }
     QString mm = result.value(0, QStringLiteral("mm")).toString();
@@ -99,8 +104,10 @@ bool TServerMethods1::CheckUser(FbAttachment &con, TUser &user, QString &reason)
         mm = emptyPasswordDigest();
     if (user.Pass != mm) {
         reason = QStringLiteral("用户密码错误！");
+        OperatorThrottle::Failed();
         return false;
     }
+    OperatorThrottle::Succeeded();
     user.QuanXian = result.value(0, QStringLiteral("qx")).toString();
     return true;
 }
@@ -297,7 +304,9 @@ bool TServerMethods1::getSj(const RemoteValue &VarIn, RemoteValue &VarOut, bool 
             jgData.set(i, binary ? RemoteValue(packet.toBinary()) : RemoteValue(packet.toXml()));
         } catch (const std::exception &e) {
             log(errorText(e) + QStringLiteral(" ML:") + sql, LogSite::GetSjQuery);
-            VarOut = RemoteValue::array({QStringLiteral("201101261431数据库查询失败！"), jgData});
+            VarOut = RemoteValue::array({QStringLiteral("201101261431数据库查询失败！") +
+                                             (StatementGate::IsAllowed(sql) ? QString() : StatementGate::RefusalText(sql)),
+                                         jgData});
             return false;
         }
     }
