@@ -41,7 +41,6 @@ public:
         text = m_request.password;
         return true;
     }
-    void allowPasswordAgain() { m_passwordGiven = false; }
 
     QStringList messages;
 
@@ -50,7 +49,9 @@ private:
     bool m_passwordGiven = false;
 };
 
-QString listText(const DataPacket &list)
+} // namespace
+
+QString AdminRequests::ListText(const DataPacket &list)
 {
     QString out;
     for (int r = 0; r < list.rowCount(); ++r) {
@@ -62,6 +63,8 @@ QString listText(const DataPacket &list)
     }
     return out;
 }
+
+namespace {
 
 QStringList toStrings(const QJsonValue &value)
 {
@@ -155,7 +158,7 @@ QByteArray AdminRequests::Handle(ServerRuntime &runtime, const QByteArray &reque
     try {
         if (request.action == QLatin1String("list")) {
             if (admin.CheckPassword()) {
-                answer.output = listText(admin.List());
+                answer.output = ListText(admin.List());
                 answer.ok = true;
             }
         } else if (request.action == QLatin1String("create")) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+class DataPacket;
 class ServerRuntime;
 
 // Account-set administration that the command line hands to the server running on
@@ -29,6 +30,10 @@ struct Answer {
 };
 
 bool IsForwardable(const QString &action);
+
+// The account-set list as the command line prints it: name, folder, remark and
+// creation time, tab-separated, one account set a line.
+QString ListText(const DataPacket &list);
 
 // The prefix a request line starts with on the local socket.
 QByteArray Marker();

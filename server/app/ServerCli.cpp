@@ -290,17 +290,7 @@ int RunAdminCommand(const QStringList &arguments)
             ok = admin.ChangePassword();
         } else if (action == QLatin1String("list")) {
             try {
-                const DataPacket list = admin.List();
-                QTextStream out(stdout);
-                for (int r = 0; r < list.rowCount(); ++r) {
-                    out << list.value(r, QStringLiteral("ztm")).toString() << '\t'
-                        << list.value(r, QStringLiteral("ztdir")).toString() << '\t'
-                        << list.value(r, QStringLiteral("bz")).toString() << '\t'
-                        << list.value(r, QStringLiteral("jlrq"))
-                               .toDateTime()
-                               .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
-                        << '\n';
-                }
+                QTextStream(stdout) << AdminRequests::ListText(admin.List()) << Qt::flush;
                 ok = true;
             } catch (const std::exception &e) {
                 err() << QStringLiteral("取得账套列表失败！") << QString::fromUtf8(e.what()) << Qt::endl;

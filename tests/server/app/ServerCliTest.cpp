@@ -39,6 +39,16 @@ private:
                 QString::fromUtf8(process.readAllStandardError())};
     }
 
+    // A headless server on the same root, listening on a free port.
+    bool startServer(QProcess &server)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("FIREBIRD_LOCK"));
+        server.setProcessEnvironment(env);
+        server.start(QStringLiteral(PELLOMAR_SERVER_BINARY), {"--headless", "--port", "0", "--root", m_root.path()});
+        return server.waitForReadyRead(60000) && server.readAllStandardOutput().contains("listening on port");
+    }
+
 private slots:
     void initTestCase() { QVERIFY(m_root.isValid()); }
 
@@ -84,13 +94,7 @@ private slots:
     void refusedWhileServing()
     {
         QProcess server;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("FIREBIRD_LOCK"));
-        server.setProcessEnvironment(env);
-        server.start(QStringLiteral(PELLOMAR_SERVER_BINARY),
-                     {"--headless", "--port", "0", "--root", m_root.path()});
-        QVERIFY(server.waitForReadyRead(60000));
-        QVERIFY(server.readAllStandardOutput().contains("listening on port"));
+        QVERIFY(startServer(server));
         const Result r = run({"account-set", "delete", "bak", "--yes"}, "583\n");
         server.terminate();
         QVERIFY(server.waitForFinished(60000));
@@ -104,13 +108,7 @@ private slots:
     void handedToTheRunningServer()
     {
         QProcess server;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("FIREBIRD_LOCK"));
-        server.setProcessEnvironment(env);
-        server.start(QStringLiteral(PELLOMAR_SERVER_BINARY),
-                     {"--headless", "--port", "0", "--root", m_root.path()});
-        QVERIFY(server.waitForReadyRead(60000));
-        QVERIFY(server.readAllStandardOutput().contains("listening on port"));
+        QVERIFY(startServer(server));
 
         Result r = run({"account-set", "create", "运行中", "Live", "--remark", "在线"}, "583\n");
         QVERIFY2(r.code == 0, qPrintable(r.err));
