@@ -16,6 +16,7 @@
 #include <QCborStreamWriter>
 #include <QCborValue>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -100,7 +101,8 @@ QVariant readValue(const QCborValue &item, const DataField &field, bool *ok)
     case FieldType::Decimal:
         return QVariant::fromValue(Decimal(item.toInteger(), field.scale));
     case FieldType::Double:
-        *ok = item.isDouble() || item.isInteger();
+        // No NaN, as in the text form.
+        *ok = (item.isDouble() || item.isInteger()) && !std::isnan(item.toDouble());
         return item.toDouble();
     case FieldType::Text:
     case FieldType::TextBlob:

@@ -351,6 +351,9 @@ void DataPacketTest::malformedXmlRefused_data()
     QTest::newRow("bad date") << head + "<ROW D=\"2024-13-01\"/>" + tail;
     QTest::newRow("bad base64") << head + "<ROW B=\"@@@\"/>" + tail;
     QTest::newRow("bad boolean") << head + "<ROW L=\"yes\"/>" + tail;
+    const QString real = QStringLiteral("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                                        "<FIELD attrname=\"F\" fieldtype=\"r8\"/></FIELDS></METADATA><ROWDATA>");
+    QTest::newRow("nan") << real + "<ROW F=\"nan\"/>" + tail;
     QTest::newRow("bad encoded text") << head + "<ROW T=\"QQ\" _enc=\"T\"/>" + tail;
     QTest::newRow("undefined entity") << head + "<ROW T=\"&nbsp;\"/>" + tail;
     QTest::newRow("entity bomb")
@@ -402,6 +405,8 @@ void DataPacketTest::malformedBinaryRefused_data()
     // as a double: no integer field may take it, and reading it must not convert it first.
     const QByteArray placeholder = cbor(QCborValue(qint64(0x1234567)));
     const QByteArray below = QByteArray::fromHex("3bfffffffffffffff0");
+    const QCborArray doubleField{QCborArray{"F", "double", 0, 0}};
+    QTest::newRow("nan") << packet(doubleField, QCborArray{QCborArray{qQNaN()}});
     for (const char *type : {"integer", "bigint", "decimal"}) {
         QByteArray data = packet(QCborArray{QCborArray{"I", type, 0, 2}}, QCborArray{QCborArray{0x1234567}});
         QVERIFY(data.contains(placeholder));
