@@ -66,17 +66,22 @@ int runWindow(int argc, char *argv[])
         prompter.hint(error);
         return 1;
     }
-    instance.SetRequestHandler(AdminRequests::Marker(),
-                               [&runtime](const QByteArray &line) { return AdminRequests::Handle(runtime, line); });
     int code = 0;
     {
         TFrmZck_qelvanu_201106151522 window(runtime);
+        // The command line's create/backup/list run here; the grid shows a new account set.
+        instance.SetRequestHandler(AdminRequests::Marker(), [&runtime, &window](const QByteArray &line) {
+            const QByteArray answer = AdminRequests::Handle(runtime, line);
+            window.ReloadList();
+            return answer;
+        });
         QObject::connect(&instance, &SingleInstance::showRequested, &window,
                          &TFrmZck_qelvanu_201106151522::ShowCentred);
         // Ended by the system (logout, kill): no question, but a clean stop.
         ServerSignals::WatchStopSignals(&window, [&window] { window.Terminate(); });
         window.ShowCentred();
         code = app.exec();
+        instance.SetRequestHandler({}, {});
     }
     runtime.Shutdown();
     return code;
