@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QFileInfo>
 
 namespace {
@@ -40,6 +41,7 @@ private slots:
     void ordinaryWorkStillRuns();
     void engineRefusesWhatTheGateWouldLetThrough();
     void folderNamesEndAtTheirEnd();
+    void callersCannotFloodOrForgeTheLog();
     void wrongOperatorPasswordsAreSlowedDown();
     void manyWrongOperatorPasswordsLockTheAddressOut();
 
@@ -211,6 +213,41 @@ void ServerSafetyTest::folderNamesEndAtTheirEnd()
     QString reason;
     QVERIFY(!c.login(ShopA + "\n", "管理员", "", &reason));
     QVERIFY(!QFileInfo::exists(dataPath(ShopA + "\n")));
+}
+
+void ServerSafetyTest::callersCannotFloodOrForgeTheLog()
+{
+    const QString logFile = f.runtime->Paths().logFile;
+    const QString digest = Md5Str("secret");
+    TestClient c;
+    QVERIFY(c.open(f));
+    QString reason;
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(!c.login(QString(16 * 1024 * 1024, QLatin1Char('x')), "管理员", "", &reason));
+    QVERIFY(!c.login("x\r\n2011-06-15 08:00:00 错误号：1", "管理员", "", &reason));
+    RemoteValue out;
+    QVERIFY(!a.exCmd({"update czy set mm = '" + digest + "', nosuch = 1 where ygxm = '管理员'"}, out));
+
+    QFile log(logFile);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray bytes = log.readAll();
+    QVERIFY2(bytes.size() < 64 * 1024, qPrintable(QString::number(bytes.size())));
+    QVERIFY(!bytes.contains(digest.toUtf8()));
+    QVERIFY(bytes.contains("mm = '***'"));
+    // Every line is either an entry's header or its indented detail.
+    const QList<QByteArray> lines = bytes.split('\n');
+    int headers = 0;
+    for (const QByteArray &line : lines) {
+        if (line.isEmpty())
+            continue;
+        const bool header = QString::fromUtf8(line).contains(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d 错误号：\\d+\r$"));
+        QVERIFY2(header || line.startsWith("    错误内容："), line.left(80).constData());
+        headers += header;
+    }
+    QCOMPARE(headers * 2, int(lines.size() - 1));
+    QVERIFY(!bytes.contains("\n2011-06-15 08:00:00"));
+    const QFile::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    QVERIFY(!(QFileInfo(logFile).permissions() & others));
 }
 
 void ServerSafetyTest::wrongOperatorPasswordsAreSlowedDown()
