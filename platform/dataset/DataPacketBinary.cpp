@@ -84,8 +84,8 @@ QVariant readValue(const QCborValue &item, const DataField &field, bool *ok)
         return {};
     // The kind is checked before any conversion: toInteger() of a non-integer (a
     // negative number below -2^63 decodes as a double) is not defined.
-    const bool integerField =
-        field.type == FieldType::Integer || field.type == FieldType::BigInt || field.type == FieldType::Decimal;
+    const bool integerField = field.type == FieldType::Integer || field.type == FieldType::BigInt ||
+                              field.type == FieldType::Decimal;
     if (integerField && !item.isInteger()) {
         *ok = false;
         return {};

@@ -278,7 +278,8 @@ void PacketXmlReader::readField(DataPacket *packet)
     }
     DataField field;
     field.name = a.value(QLatin1String("attrname")).toString();
-    if (a.value(EncodedNameAttribute) == QLatin1String("1") && !decodeText(a.value(QLatin1String("attrname")), &field.name)) {
+    if (a.value(EncodedNameAttribute) == QLatin1String("1") &&
+        !decodeText(a.value(QLatin1String("attrname")), &field.name)) {
         m_xml.raiseError(QStringLiteral("FIELD with a bad encoded attrname"));
         return;
     }

@@ -56,12 +56,13 @@ void FbCheckedRestore::check(const QString &databasePath) const
 {
     {
         FbAttachment con = FbAttachment::open(databasePath, m_credentials);
-        const DataPacket state = con.select(QStringLiteral("select mon$shutdown_mode as m from mon$database"));
+        const DataPacket state =
+            con.select(QStringLiteral("select mon$shutdown_mode as m from mon$database"));
         if (state.rowCount() != 1 || state.value(0, QStringLiteral("m")).toInt() != 0)
             throw FbError(QStringLiteral("备份文件不完整：恢复没有完成"));
-        const DataPacket tables = con.select(QStringLiteral(
-            "select trim(rdb$relation_name) as name from rdb$relations "
-            "where coalesce(rdb$system_flag, 0) = 0 and rdb$view_blr is null"));
+        const DataPacket tables =
+            con.select(QStringLiteral("select trim(rdb$relation_name) as name from rdb$relations "
+                                      "where coalesce(rdb$system_flag, 0) = 0 and rdb$view_blr is null"));
         for (int r = 0; r < tables.rowCount(); ++r) {
             QString name = tables.value(r, QStringLiteral("name")).toString();
             name.replace(QLatin1Char('"'), QLatin1String("\"\""));
@@ -74,7 +75,8 @@ void FbCheckedRestore::check(const QString &databasePath) const
             damage.append(line);
     });
     if (!damage.isEmpty())
-        throw FbError(QStringLiteral("恢复出的数据库校验有误：") + damage.mid(0, 5).join(QLatin1String("; ")));
+        throw FbError(QStringLiteral("恢复出的数据库校验有误：") +
+                      damage.mid(0, 5).join(QLatin1String("; ")));
 }
 
 void FbCheckedRestore::restore(const QString &backupPath, const QString &databasePath,

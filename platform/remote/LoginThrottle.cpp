@@ -56,9 +56,10 @@ void LoginThrottle::forgetOldLocked(qint64 t)
     }
     // A flood of addresses must not grow the table without bound: drop the oldest.
     while (m_records.size() > m_policy.maxPeers) {
-        auto oldest = std::min_element(m_records.begin(), m_records.end(), [](const Record &a, const Record &b) {
-            return std::max(a.lastFailure, a.lockedUntil) < std::max(b.lastFailure, b.lockedUntil);
-        });
+        auto oldest =
+            std::min_element(m_records.begin(), m_records.end(), [](const Record &a, const Record &b) {
+                return std::max(a.lastFailure, a.lockedUntil) < std::max(b.lastFailure, b.lockedUntil);
+            });
         m_records.erase(oldest);
     }
 }

@@ -15,13 +15,13 @@
 class LoginThrottle {
 public:
     struct Policy {
-        int freeFailures = 10;        // failures answered at once (typing slips)
-        int firstDelayMs = 250;       // then doubling ...
-        int maxDelayMs = 4000;        // ... up to this
-        int lockoutFailures = 30;     // this many failures lock the address out
+        int freeFailures = 10;    // failures answered at once (typing slips)
+        int firstDelayMs = 250;   // then doubling ...
+        int maxDelayMs = 4000;    // ... up to this
+        int lockoutFailures = 30; // this many failures lock the address out
         int lockoutMs = 5 * 60 * 1000;
         int forgetMs = 15 * 60 * 1000; // a record without failures for this long is dropped
-        int maxPeers = 4096;          // records kept at most (oldest dropped first)
+        int maxPeers = 4096;           // records kept at most (oldest dropped first)
     };
     // Milliseconds of a monotonic clock.
     using Clock = std::function<qint64()>;

@@ -46,7 +46,8 @@ const char *describe(FrameSocket::Result r)
 
 void logLockout(const QString &peer)
 {
-    qCWarning(lcRemoteConnection) << "too many wrong connection passwords from" << peer << "- locked out for a while";
+    qCWarning(lcRemoteConnection) << "too many wrong connection passwords from" << peer
+                                  << "- locked out for a while";
 }
 
 } // namespace
@@ -87,7 +88,8 @@ void RemoteServerConnection::run()
     QCborValue frame;
     FrameSocket::Result r = io.read(frame, m_settings.helloTimeoutMs, &m_stop);
     if (r != FrameSocket::Result::Ok ||
-        !LoginThrottle::connections().admit(peer, isValidHello(frame, m_settings.password), &m_stop, logLockout)) {
+        !LoginThrottle::connections().admit(peer, isValidHello(frame, m_settings.password), &m_stop,
+                                            logLockout)) {
         // Refused without an answer; the reason stays on our side only.
         qCInfo(lcRemoteConnection) << "connection from" << peer << "refused"
                                    << (r == FrameSocket::Result::Ok ? "(bad hello)" : describe(r));

@@ -58,7 +58,9 @@ QString AdminRequests::ListText(const DataPacket &list)
         out += list.value(r, QStringLiteral("ztm")).toString() + QLatin1Char('\t') +
                list.value(r, QStringLiteral("ztdir")).toString() + QLatin1Char('\t') +
                list.value(r, QStringLiteral("bz")).toString() + QLatin1Char('\t') +
-               list.value(r, QStringLiteral("jlrq")).toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
+               list.value(r, QStringLiteral("jlrq"))
+                   .toDateTime()
+                   .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
                QLatin1Char('\n');
     }
     return out;
@@ -137,9 +139,7 @@ QByteArray AdminRequests::Handle(ServerRuntime &runtime, const QByteArray &reque
 {
     Answer answer;
     Request request;
-    const auto expected = [](const Request &r) {
-        return r.action == QLatin1String("list") ? 0 : 2;
-    };
+    const auto expected = [](const Request &r) { return r.action == QLatin1String("list") ? 0 : 2; };
     if (!Decode(requestLine, request) || !IsForwardable(request.action) ||
         request.args.size() != expected(request)) {
         answer.messages.append(QStringLiteral("无法识别的管理请求"));

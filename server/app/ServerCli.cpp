@@ -39,8 +39,8 @@ std::unique_ptr<ServerRuntime> makeRuntime(const QString &rootValue, QString &ro
 
 // Create, backup and list while a server runs on the root: the running server does
 // them, asked over its local socket with the administration password.
-int forwardToRunningServer(const QString &rootDir, const QString &action, QStringList args, const QString &remark,
-                           bool assumeYes)
+int forwardToRunningServer(const QString &rootDir, const QString &action, QStringList args,
+                           const QString &remark, bool assumeYes)
 {
     CliPrompter prompter(assumeYes);
     ScopedPrompter scope(prompter);
@@ -146,8 +146,9 @@ int RunHeadless(const QStringList &arguments)
         err() << error << Qt::endl;
         return 1;
     }
-    instance.SetRequestHandler(AdminRequests::Marker(),
-                               [&runtime](const QByteArray &line) { return AdminRequests::Handle(*runtime, line); });
+    instance.SetRequestHandler(AdminRequests::Marker(), [&runtime](const QByteArray &line) {
+        return AdminRequests::Handle(*runtime, line);
+    });
 
     if (parser.isSet(create)) {
         const QStringList args = parser.positionalArguments();

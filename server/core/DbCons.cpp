@@ -63,8 +63,10 @@ bool TDbCons::GetCon(const QString &DbDir, TDbCon *&DbCon, QString *error)
         if (!m_granted.contains(dir)) // existing account sets get their grants when first opened
             AccountSetAccess::Grant(DatabasePath(dir), m_settings.credentials, m_settings.clientUser);
         m_granted.insert(dir);
-        auto con = std::make_unique<TDbCon>(
-            AccountSetAccess::OpenForClients(DatabasePath(dir), m_settings.credentials, m_settings.clientUser), dir);
+        auto con =
+            std::make_unique<TDbCon>(AccountSetAccess::OpenForClients(
+                                         DatabasePath(dir), m_settings.credentials, m_settings.clientUser),
+                                     dir);
         con->Used.store(true);
         DbCon = con.get();
         DbConArr.push_back(std::move(con));

@@ -27,8 +27,8 @@ void OperatorThrottle::Failed()
     if (peer.isEmpty())
         return;
     Instance().admit(peer, false, nullptr, [](const QString &from) {
-        qCWarning(lcOperatorThrottle) << "too many wrong operator passwords from" << from
-                                      << "- locked out for a while";
+        qCWarning(lcOperatorThrottle)
+            << "too many wrong operator passwords from" << from << "- locked out for a while";
     });
 }
 

@@ -96,8 +96,7 @@ bool TServerContainer1::Start(quint16 port, QString *error)
 {
     Stop();
 
-    m_pool =
-        std::make_unique<TDbCons>(
+    m_pool = std::make_unique<TDbCons>(
         DbConSettings{m_settings.dataDir, m_settings.database, m_settings.logFile, m_settings.clientDbUser});
     m_registry = std::make_unique<RegistryConnection>(
         QDir(m_settings.dataDir).filePath(QStringLiteral("main.mdb")), m_settings.database);

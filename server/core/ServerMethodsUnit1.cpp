@@ -304,9 +304,10 @@ bool TServerMethods1::getSj(const RemoteValue &VarIn, RemoteValue &VarOut, bool 
             jgData.set(i, binary ? RemoteValue(packet.toBinary()) : RemoteValue(packet.toXml()));
         } catch (const std::exception &e) {
             log(errorText(e) + QStringLiteral(" ML:") + sql, LogSite::GetSjQuery);
-            VarOut = RemoteValue::array({QStringLiteral("201101261431数据库查询失败！") +
-                                             (StatementGate::IsAllowed(sql) ? QString() : StatementGate::RefusalText(sql)),
-                                         jgData});
+            VarOut = RemoteValue::array(
+                {QStringLiteral("201101261431数据库查询失败！") +
+                     (StatementGate::IsAllowed(sql) ? QString() : StatementGate::RefusalText(sql)),
+                 jgData});
             return false;
         }
     }

@@ -39,8 +39,9 @@ QString StatementGate::FirstWord(const QString &sql)
 
 bool StatementGate::IsAllowed(const QString &sql)
 {
-    static const QStringList allowed{QStringLiteral("select"), QStringLiteral("insert"), QStringLiteral("update"),
-                                     QStringLiteral("delete"), QStringLiteral("with")};
+    static const QStringList allowed{QStringLiteral("select"), QStringLiteral("insert"),
+                                     QStringLiteral("update"), QStringLiteral("delete"),
+                                     QStringLiteral("with")};
     return allowed.contains(FirstWord(sql));
 }
 

@@ -351,8 +351,9 @@ void DataPacketTest::malformedXmlRefused_data()
     QTest::newRow("bad date") << head + "<ROW D=\"2024-13-01\"/>" + tail;
     QTest::newRow("bad base64") << head + "<ROW B=\"@@@\"/>" + tail;
     QTest::newRow("bad boolean") << head + "<ROW L=\"yes\"/>" + tail;
-    const QString real = QStringLiteral("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
-                                        "<FIELD attrname=\"F\" fieldtype=\"r8\"/></FIELDS></METADATA><ROWDATA>");
+    const QString real =
+        QStringLiteral("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                       "<FIELD attrname=\"F\" fieldtype=\"r8\"/></FIELDS></METADATA><ROWDATA>");
     QTest::newRow("nan") << real + "<ROW F=\"nan\"/>" + tail;
     QTest::newRow("bad encoded text") << head + "<ROW T=\"QQ\" _enc=\"T\"/>" + tail;
     QTest::newRow("undefined entity") << head + "<ROW T=\"&nbsp;\"/>" + tail;
@@ -448,7 +449,8 @@ void DataPacketTest::controlCharacterNamesSurviveXml()
 {
     // The XML form keeps a column name XML cannot carry, as the binary form does.
     DataPacket p;
-    p.fields = {{QStringLiteral("A\x01B"), FieldType::Text, 10}, {QStringLiteral("行\n名"), FieldType::Integer}};
+    p.fields = {{QStringLiteral("A\x01B"), FieldType::Text, 10},
+                {QStringLiteral("行\n名"), FieldType::Integer}};
     p.rows = {{QStringLiteral("x"), 1}};
     bool ok = false;
     QString error;

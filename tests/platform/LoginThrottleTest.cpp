@@ -1,8 +1,8 @@
 // Slowing down password guessing: the rule on its own with a hand-moved clock, and
 // the connection password through the real transport.
 
-#include "FrameCodec.h"
 #include "LoginThrottle.h"
+#include "FrameCodec.h"
 #include "RemoteServer.h"
 
 #include <QCborArray>

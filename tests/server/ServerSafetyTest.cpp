@@ -5,14 +5,14 @@
 #include "FbError.h"
 #include "FbTransaction.h"
 #include "OperatorThrottle.h"
-#include "ZangTaoGuanLi.h"
 #include "ServerTestSupport.h"
 #include "StatementGate.h"
+#include "ZangTaoGuanLi.h"
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -46,7 +46,10 @@ private slots:
     void manyWrongOperatorPasswordsLockTheAddressOut();
 
 private:
-    QString dataPath(const QString &rel) const { return QDir(f.dir.path()).filePath(QStringLiteral("data/") + rel); }
+    QString dataPath(const QString &rel) const
+    {
+        return QDir(f.dir.path()).filePath(QStringLiteral("data/") + rel);
+    }
 
     ServerFixture f;
     TestClient a;
@@ -65,28 +68,49 @@ void ServerSafetyTest::statementKinds_data()
     QTest::addColumn<QString>("first");
     QTest::addColumn<bool>("allowed");
 
-    QTest::newRow("select") << "select * from czy" << "select" << true;
-    QTest::newRow("upper case, blanks") << " \r\n\tSELECT 1 from rdb$database" << "select" << true;
-    QTest::newRow("cte") << "with x as (select 1 a from rdb$database) select a from x" << "with" << true;
-    QTest::newRow("insert") << "insert into khmc(khmc) values ('a')" << "insert" << true;
-    QTest::newRow("update after comments") << "/* note */ -- more\n update khmc set xh = 1" << "update" << true;
-    QTest::newRow("delete") << "delete from khmc" << "delete" << true;
-    QTest::newRow("execute block") << "execute block as begin end" << "execute" << false;
-    QTest::newRow("execute procedure") << "EXECUTE PROCEDURE p" << "execute" << false;
-    QTest::newRow("hidden create") << "/* x */ create table t (x int)" << "create" << false;
-    QTest::newRow("line comment create") << "-- select\ncreate table t (x int)" << "create" << false;
-    QTest::newRow("recreate") << "recreate table t (x int)" << "recreate" << false;
-    QTest::newRow("alter") << "alter database add difference file '/tmp/d'" << "alter" << false;
-    QTest::newRow("grant") << "grant all on czy to public" << "grant" << false;
-    QTest::newRow("merge") << "merge into khmc using rdb$database on 1=0 when not matched then insert (khmc) values ('x')"
-                           << "merge" << false;
-    QTest::newRow("set") << "set generator g to 1" << "set" << false;
-    QTest::newRow("commit") << "commit" << "commit" << false;
-    QTest::newRow("parenthesis") << "(select 1 from rdb$database)" << "" << false;
-    QTest::newRow("unclosed comment") << "/* select 1 from rdb$database" << "" << false;
-    QTest::newRow("comment only") << "-- select 1" << "" << false;
-    QTest::newRow("empty") << "" << "" << false;
-    QTest::newRow("glued word") << "selectx from t" << "selectx" << false;
+    QTest::newRow("select") << "select * from czy"
+                            << "select" << true;
+    QTest::newRow("upper case, blanks") << " \r\n\tSELECT 1 from rdb$database"
+                                        << "select" << true;
+    QTest::newRow("cte") << "with x as (select 1 a from rdb$database) select a from x"
+                         << "with" << true;
+    QTest::newRow("insert") << "insert into khmc(khmc) values ('a')"
+                            << "insert" << true;
+    QTest::newRow("update after comments") << "/* note */ -- more\n update khmc set xh = 1"
+                                           << "update" << true;
+    QTest::newRow("delete") << "delete from khmc"
+                            << "delete" << true;
+    QTest::newRow("execute block") << "execute block as begin end"
+                                   << "execute" << false;
+    QTest::newRow("execute procedure") << "EXECUTE PROCEDURE p"
+                                       << "execute" << false;
+    QTest::newRow("hidden create") << "/* x */ create table t (x int)"
+                                   << "create" << false;
+    QTest::newRow("line comment create") << "-- select\ncreate table t (x int)"
+                                         << "create" << false;
+    QTest::newRow("recreate") << "recreate table t (x int)"
+                              << "recreate" << false;
+    QTest::newRow("alter") << "alter database add difference file '/tmp/d'"
+                           << "alter" << false;
+    QTest::newRow("grant") << "grant all on czy to public"
+                           << "grant" << false;
+    QTest::newRow("merge")
+        << "merge into khmc using rdb$database on 1=0 when not matched then insert (khmc) values ('x')"
+        << "merge" << false;
+    QTest::newRow("set") << "set generator g to 1"
+                         << "set" << false;
+    QTest::newRow("commit") << "commit"
+                            << "commit" << false;
+    QTest::newRow("parenthesis") << "(select 1 from rdb$database)"
+                                 << "" << false;
+    QTest::newRow("unclosed comment") << "/* select 1 from rdb$database"
+                                      << "" << false;
+    QTest::newRow("comment only") << "-- select 1"
+                                  << "" << false;
+    QTest::newRow("empty") << ""
+                           << "" << false;
+    QTest::newRow("glued word") << "selectx from t"
+                                << "selectx" << false;
 }
 
 void ServerSafetyTest::statementKinds()
@@ -112,8 +136,8 @@ void ServerSafetyTest::refusedThroughTheServer_data()
     QTest::newRow("external read of the registry") << externalRead(registry, "select mm from ztglmm") << true;
     QTest::newRow("create shadow") << QString("create shadow 1 '%1'").arg(dataPath("shadow.fdb")) << false;
     QTest::newRow("create table") << "create table t9 (x integer)" << false;
-    QTest::newRow("alter database") << QString("alter database add difference file '%1'").arg(dataPath("d.delta"))
-                                    << false;
+    QTest::newRow("alter database")
+        << QString("alter database add difference file '%1'").arg(dataPath("d.delta")) << false;
     QTest::newRow("grant") << "grant all on czy to public" << false;
     QTest::newRow("comment-hidden ddl") << "/* x */ create table t8 (x integer)" << false;
     QTest::newRow("execute procedure") << "execute procedure nothing" << false;
@@ -128,7 +152,8 @@ void ServerSafetyTest::refusedThroughTheServer()
     RemoteValue out;
     if (asQuery) {
         QVERIFY(!a.getSj2({sql}, out));
-        QVERIFY2(out.at(0).toText().startsWith("201101261431数据库查询失败！"), qPrintable(out.at(0).toText()));
+        QVERIFY2(out.at(0).toText().startsWith("201101261431数据库查询失败！"),
+                 qPrintable(out.at(0).toText()));
     } else {
         QVERIFY(!a.exCmd({sql}, out));
         QVERIFY2(out.at(0).toText().startsWith("201101261431"), qPrintable(out.at(0).toText()));
@@ -152,15 +177,17 @@ void ServerSafetyTest::refusedThroughTheServer()
 void ServerSafetyTest::ordinaryWorkStillRuns()
 {
     // Every table and the view of the account set, read and written as the clients do.
-    QVERIFY(a.exec({"insert into khmc(khmc) values ('客户甲')", "update khmc set xh = 1 where khmc = '客户甲'",
-                    "insert into shdzb(lsh, djbh, khmc) values ('1', 'No.1', '客户甲')",
-                    "insert into shdcb(lsh, xh, spmc) values ('1', 1, '商品')", "update xtsz set djxsw = 2",
-                    "insert into spmc(spmc) values ('商品')", "insert into xhgg(xhgg) values ('型号')",
-                    "insert into cydw(cydw) values ('个')", "update bhgz set qz = qz"}));
+    QVERIFY(
+        a.exec({"insert into khmc(khmc) values ('客户甲')", "update khmc set xh = 1 where khmc = '客户甲'",
+                "insert into shdzb(lsh, djbh, khmc) values ('1', 'No.1', '客户甲')",
+                "insert into shdcb(lsh, xh, spmc) values ('1', 1, '商品')", "update xtsz set djxsw = 2",
+                "insert into spmc(spmc) values ('商品')", "insert into xhgg(xhgg) values ('型号')",
+                "insert into cydw(cydw) values ('个')", "update bhgz set qz = qz"}));
     QCOMPARE(a.query("select count(*) as n from shdMxSt").value(0, "n").toInt(), 1);
-    QCOMPARE(a.query("with x as (select khmc from khmc) select count(*) as n from x").value(0, "n").toInt(), 1);
-    QVERIFY(a.exec({"delete from shdzb where lsh = '1'", "delete from khmc", "delete from spmc", "delete from xhgg",
-                    "delete from cydw"}));
+    QCOMPARE(a.query("with x as (select khmc from khmc) select count(*) as n from x").value(0, "n").toInt(),
+             1);
+    QVERIFY(a.exec({"delete from shdzb where lsh = '1'", "delete from khmc", "delete from spmc",
+                    "delete from xhgg", "delete from cydw"}));
     QCOMPARE(a.query("select count(*) as n from shdcb").value(0, "n").toInt(), 0);
     QCOMPARE(a.query("select current_user as u from rdb$database").value(0, "u").toString().trimmed(),
              QString(AccountSetAccess::DefaultClientUser));
@@ -183,15 +210,16 @@ void ServerSafetyTest::engineRefusesWhatTheGateWouldLetThrough()
         made.executeScript("create table later (x integer);");
     }
     FbAttachment con = AccountSetAccess::OpenForClients(path, admin, "PELLOMAR_CLIENT");
-    QVERIFY_THROWS_EXCEPTION(FbError, con.select("execute block returns (x int) as begin x = 1; suspend; end"));
+    QVERIFY_THROWS_EXCEPTION(FbError,
+                             con.select("execute block returns (x int) as begin x = 1; suspend; end"));
     con.setStatementCheck({});
     QCOMPARE(con.select("select x from kept").value(0, "x").toInt(), 1);
     QCOMPARE(con.execute("update kept set x = 2"), 1);
-    for (const QString &sql : {QString("create table t (x integer)"),
-                               QString("create shadow 1 '%1'").arg(dataPath("spare.shadow")),
-                               QString("alter database add difference file '%1'").arg(dataPath("spare.delta")),
-                               QString("grant select on later to user PELLOMAR_CLIENT"),
-                               QString("select x from later")})
+    for (const QString &sql :
+         {QString("create table t (x integer)"),
+          QString("create shadow 1 '%1'").arg(dataPath("spare.shadow")),
+          QString("alter database add difference file '%1'").arg(dataPath("spare.delta")),
+          QString("grant select on later to user PELLOMAR_CLIENT"), QString("select x from later")})
         QVERIFY_THROWS_EXCEPTION(FbError, con.execute(sql));
     QVERIFY(!QFileInfo::exists(dataPath("spare.shadow")));
     QVERIFY(!AccountSetAccess::IsValidUserName("SYSDBA"));
@@ -202,7 +230,8 @@ void ServerSafetyTest::engineRefusesWhatTheGateWouldLetThrough()
 void ServerSafetyTest::folderNamesEndAtTheirEnd()
 {
     // "$" of a pattern also matches before a final line break.
-    for (const QString &name : {QString("shopa\n"), QString("shopa\r\n"), QString("\nshopa"), QString("shop a")}) {
+    for (const QString &name :
+         {QString("shopa\n"), QString("shopa\r\n"), QString("\nshopa"), QString("shop a")}) {
         QVERIFY(!TDbCons::IsValidDbDir(name));
         QString folder = name;
         QVERIFY(!TZangTaoGuanLi::CheckInput(QStringLiteral("名"), folder).isEmpty());
@@ -240,13 +269,15 @@ void ServerSafetyTest::callersCannotFloodOrForgeTheLog()
     for (const QByteArray &line : lines) {
         if (line.isEmpty())
             continue;
-        const bool header = QString::fromUtf8(line).contains(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d 错误号：\\d+\r$"));
+        const bool header = QString::fromUtf8(line).contains(
+            QRegularExpression("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d 错误号：\\d+\r$"));
         QVERIFY2(header || line.startsWith("    错误内容："), line.left(80).constData());
         headers += header;
     }
     QCOMPARE(headers * 2, int(lines.size() - 1));
     QVERIFY(!bytes.contains("\n2011-06-15 08:00:00"));
-    const QFile::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    const QFile::Permissions others =
+        QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
     QVERIFY(!(QFileInfo(logFile).permissions() & others));
 }
 

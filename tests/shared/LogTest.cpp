@@ -38,8 +38,9 @@ void writeLines(const QString &path, const QStringList &lines)
 
 bool ownerOnly(const QString &path)
 {
-    const QFile::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                                      QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFile::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                      QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                      QFileDevice::WriteOther | QFileDevice::ExeOther;
     const QFile::Permissions p = QFileInfo(path).permissions();
     return !(p & others) && (p & QFileDevice::ReadOwner) && (p & QFileDevice::WriteOwner);
 }
@@ -137,7 +138,8 @@ void LogTest::hostileDetailsAreBoundedMaskedAndEscaped_data()
     QTest::newRow("forged entry") << QStringLiteral("x\n2026-01-01 00:00:00 错误号：1\n    错误内容：假")
                                   << QStringLiteral("x\\n2026-01-01 00:00:00 错误号：1\\n    错误内容：假")
                                   << QString();
-    QTest::newRow("controls") << QStringLiteral("a\tb\x01" "c\x7f\u2028d\\e")
+    QTest::newRow("controls") << QStringLiteral("a\tb\x01"
+                                                "c\x7f\u2028d\\e")
                               << QStringLiteral("a\\tb\\x01c\\x7f\\u{2028}d\\\\e") << QString();
     QTest::newRow("mm assignment")
         << QStringLiteral("update czy set MM = 'e10adc3949ba59abbe56e057f20f883e', qx = '1' where ygxm = 'a'")
@@ -147,11 +149,12 @@ void LogTest::hostileDetailsAreBoundedMaskedAndEscaped_data()
                                      << QStringLiteral("select 1 from czy where mm='***' and 1=1")
                                      << QStringLiteral("ab''cd");
     QTest::newRow("digest in insert")
-        << QStringLiteral("insert into czy(ygxm, mm, qx) values ('b', 'E10ADC3949BA59ABBE56E057F20F883E', '0')")
+        << QStringLiteral(
+               "insert into czy(ygxm, mm, qx) values ('b', 'E10ADC3949BA59ABBE56E057F20F883E', '0')")
         << QStringLiteral("insert into czy(ygxm, mm, qx) values ('b', '***', '0')")
         << QStringLiteral("E10ADC3949BA59ABBE56E057F20F883E");
-    QTest::newRow("harmless") << QStringLiteral("select mmx = 'keep' from t") << QStringLiteral("select mmx = 'keep' from t")
-                              << QString();
+    QTest::newRow("harmless") << QStringLiteral("select mmx = 'keep' from t")
+                              << QStringLiteral("select mmx = 'keep' from t") << QString();
 }
 
 void LogTest::hostileDetailsAreBoundedMaskedAndEscaped()

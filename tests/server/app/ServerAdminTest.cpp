@@ -77,11 +77,13 @@ private:
         const FbCredentials login = m_runtime->Settings().DatabaseLogin();
         QProcess gfix;
         gfix.setProcessEnvironment(env);
-        gfix.start(QStringLiteral("gfix"), {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-user"),
-                                            login.user, QStringLiteral("-password"), login.password, database});
+        gfix.start(QStringLiteral("gfix"),
+                   {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-user"), login.user,
+                    QStringLiteral("-password"), login.password, database});
         if (!gfix.waitForFinished(60000))
             return QStringLiteral("gfix did not finish");
-        const QString out = QString::fromUtf8(gfix.readAllStandardOutput() + gfix.readAllStandardError()).trimmed();
+        const QString out =
+            QString::fromUtf8(gfix.readAllStandardOutput() + gfix.readAllStandardError()).trimmed();
         return gfix.exitCode() == 0 ? out : QStringLiteral("exit %1: %2").arg(gfix.exitCode()).arg(out);
     }
 
@@ -397,15 +399,18 @@ private slots:
             FbAttachment con = FbAttachment::open(db, m_runtime->Settings().DatabaseLogin());
             for (int i = 1; i <= 21; ++i) {
                 const QString lsh = QString::number(20110615000 + i);
-                con.execute(QStringLiteral("insert into shdzb(lsh, djbh, khmc, bz) values ('%1', 'No.%2', '客户%2', '%3')")
-                                .arg(lsh)
-                                .arg(i)
-                                .arg(QString(150, QChar(u'备'))));
+                con.execute(
+                    QStringLiteral(
+                        "insert into shdzb(lsh, djbh, khmc, bz) values ('%1', 'No.%2', '客户%2', '%3')")
+                        .arg(lsh)
+                        .arg(i)
+                        .arg(QString(150, QChar(u'备'))));
                 for (int line = 1; line <= 2; ++line)
-                    con.execute(QStringLiteral("insert into shdcb(lsh, xh, spmc, sl) values ('%1', %2, '商品%2', %3)")
-                                    .arg(lsh)
-                                    .arg(line)
-                                    .arg(i * line));
+                    con.execute(
+                        QStringLiteral("insert into shdcb(lsh, xh, spmc, sl) values ('%1', %2, '商品%2', %3)")
+                            .arg(lsh)
+                            .arg(line)
+                            .arg(i * line));
             }
         }
         const QString rowsSql = QStringLiteral("select z.lsh, z.djbh, c.xh, c.spmc, c.sl from shdzb z "
@@ -428,9 +433,10 @@ private slots:
         QRandomGenerator noise(19);
         for (qsizetype i = bytes.size() / 3; i < bytes.size() / 3 + 4096 && i < bytes.size(); ++i)
             corrupted[i] = char(noise.bounded(256));
-        const QList<std::pair<QString, QByteArray>> damaged{{QStringLiteral("half.VtBak"), bytes.left(bytes.size() / 2)},
-                                                            {QStringLiteral("most.VtBak"), bytes.left(bytes.size() * 9 / 10)},
-                                                            {QStringLiteral("noise.VtBak"), corrupted}};
+        const QList<std::pair<QString, QByteArray>> damaged{
+            {QStringLiteral("half.VtBak"), bytes.left(bytes.size() / 2)},
+            {QStringLiteral("most.VtBak"), bytes.left(bytes.size() * 9 / 10)},
+            {QStringLiteral("noise.VtBak"), corrupted}};
         for (const auto &[name, content] : damaged) {
             chosen = m_dir.filePath(name);
             QFile out(chosen);

@@ -45,7 +45,8 @@ private:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("FIREBIRD_LOCK"));
         server.setProcessEnvironment(env);
-        server.start(QStringLiteral(PELLOMAR_SERVER_BINARY), {"--headless", "--port", "0", "--root", m_root.path()});
+        server.start(QStringLiteral(PELLOMAR_SERVER_BINARY),
+                     {"--headless", "--port", "0", "--root", m_root.path()});
         return server.waitForReadyRead(60000) && server.readAllStandardOutput().contains("listening on port");
     }
 
