@@ -1,5 +1,6 @@
 #include "server/app/ServerCli.h"
 
+#include "server/app/AdminRequests.h"
 #include "server/app/CliPrompter.h"
 #include "server/app/SingleInstance.h"
 #include "server/core/AccountSetBackup.h"
@@ -8,10 +9,12 @@
 #include "server/core/ServerSettings.h"
 #include "server/core/ServerSignals.h"
 #include "server/core/ZtAdmin.h"
+#include "shared/Messages.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTextStream>
 #include <QTimer>
 
@@ -35,6 +38,33 @@ std::unique_ptr<ServerRuntime> makeRuntime(const QString &rootValue, QString &ro
     return std::make_unique<ServerRuntime>(ServerPaths::forRoot(root), FindDbScriptsDir(programDir));
 }
 
+// Create, backup and list while a server runs on the root: the running server does
+// them, asked over its local socket with the administration password.
+int forwardToRunningServer(const QString &rootDir, const QString &action, QStringList args,
+                           const QString &remark, bool assumeYes)
+{
+    CliPrompter prompter(assumeYes);
+    ScopedPrompter scope(prompter);
+    AdminRequests::Request request{action, args, remark, QString(), assumeYes};
+    if (!InputText(QStringLiteral("请输入管理密码(默认密码为“583”)："), request.password, QLatin1Char('*')))
+        return 1;
+    if (action == QLatin1String("backup")) {
+        // The server works in its own folder: the file name must not depend on ours.
+        request.args[1] = ZtAdmin::WithBackupExtension(QDir::current().absoluteFilePath(args.at(1)));
+        if (QFileInfo::exists(request.args[1]) && !assumeYes)
+            request.yes = MsgYesNo(QStringLiteral("文件已存在，确认覆盖目标文件吗？"));
+    }
+    AdminRequests::Answer answer;
+    if (!AdminRequests::Send(rootDir, request, answer)) {
+        err() << QStringLiteral("同一根文件夹的服务端没有应答：") << rootDir << Qt::endl;
+        return 1;
+    }
+    for (const QString &message : std::as_const(answer.messages))
+        err() << message << Qt::endl;
+    QTextStream(stdout) << answer.output << Qt::flush;
+    return answer.ok ? 0 : 1;
+}
+
 } // namespace
 
 QString ServerUsage()
@@ -52,8 +82,9 @@ QString ServerUsage()
         "  pellomar-server account-set delete|backup|restore FOLDER|NAME [FILE] [--yes] [--root DIR]\n"
         "  pellomar-server admin-password [--root DIR]\n"
         "      account-set administration; the administration password and other answers are\n"
-        "      read from stdin, one a line; --yes answers every question Yes. Delete and restore\n"
-        "      are refused while a server runs on the same root.\n"
+        "      read from stdin, one a line; --yes answers every question Yes. While a server runs\n"
+        "      on the same root, create, backup and list are done by that server (asked over its\n"
+        "      local socket, with the administration password); delete and restore are refused.\n"
         "  pellomar-server account-set backup --all [--folder DIR] [--keep N] [--root DIR]\n"
         "      backs up every account set into the backup folder of set/Set.Ini (or DIR), checks\n"
         "      each backup by restoring it into a scratch database, and keeps the newest N per\n"
@@ -126,6 +157,9 @@ int RunHeadless(const QStringList &arguments)
         err() << error << Qt::endl;
         return 1;
     }
+    instance.SetRequestHandler(AdminRequests::Marker(), [&runtime](const QByteArray &line) {
+        return AdminRequests::Handle(*runtime, line);
+    });
 
     if (parser.isSet(create)) {
         const QStringList args = parser.positionalArguments();
@@ -246,6 +280,8 @@ int RunAdminCommand(const QStringList &arguments)
     // root its databases are out of reach, and touching them would hold it up.
     SingleInstance other(rootDir);
     if (other.OtherRunning()) {
+        if (AdminRequests::IsForwardable(action))
+            return forwardToRunningServer(rootDir, action, args, parser.value(remark), parser.isSet(yes));
         if (action == QLatin1String("delete"))
             err() << QStringLiteral(
                 "此操作必须先停止服务器工作，无客户端连接的情况下进行操作！在“状态”标签停止服务器。");
@@ -311,17 +347,7 @@ int RunAdminCommand(const QStringList &arguments)
             ok = admin.ChangePassword();
         } else if (action == QLatin1String("list")) {
             try {
-                const DataPacket list = admin.List();
-                QTextStream out(stdout);
-                for (int r = 0; r < list.rowCount(); ++r) {
-                    out << list.value(r, QStringLiteral("ztm")).toString() << '\t'
-                        << list.value(r, QStringLiteral("ztdir")).toString() << '\t'
-                        << list.value(r, QStringLiteral("bz")).toString() << '\t'
-                        << list.value(r, QStringLiteral("jlrq"))
-                               .toDateTime()
-                               .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
-                        << '\n';
-                }
+                QTextStream(stdout) << AdminRequests::ListText(admin.List()) << Qt::flush;
                 ok = true;
             } catch (const std::exception &e) {
                 err() << QStringLiteral("取得账套列表失败！") << QString::fromUtf8(e.what()) << Qt::endl;

@@ -2,6 +2,7 @@
 // commands in one executable.
 
 #include "platform/ui/QtPrompter.h"
+#include "server/app/AdminRequests.h"
 #include "server/app/FrmZck.h"
 #include "server/app/ServerCli.h"
 #include "server/app/SingleInstance.h"
@@ -71,12 +72,19 @@ int runWindow(int argc, char *argv[])
     int code = 0;
     {
         TFrmZck_qelvanu_201106151522 window(runtime);
+        // The command line's create/backup/list run here; the grid shows a new account set.
+        instance.SetRequestHandler(AdminRequests::Marker(), [&runtime, &window](const QByteArray &line) {
+            const QByteArray answer = AdminRequests::Handle(runtime, line);
+            window.ReloadList();
+            return answer;
+        });
         QObject::connect(&instance, &SingleInstance::showRequested, &window,
                          &TFrmZck_qelvanu_201106151522::ShowCentred);
         // Ended by the system (logout, kill): no question, but a clean stop.
         ServerSignals::WatchStopSignals(&window, [&window] { window.Terminate(); });
         window.ShowCentred();
         code = app.exec();
+        instance.SetRequestHandler({}, {});
     }
     runtime.Shutdown();
     return code;

@@ -26,6 +26,7 @@ TServiceSettings ServerRuntime::serviceSettings() const
     TServiceSettings s;
     s.connectionPassword = m_settings.ConnectionPassword();
     s.database = m_settings.DatabaseLogin();
+    s.clientDbUser = m_settings.ClientDbUser();
     s.dataDir = m_paths.dataDir;
     s.logFile = m_paths.logFile;
     return s;

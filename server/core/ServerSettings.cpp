@@ -87,6 +87,12 @@ FbCredentials ServerSettings::DatabaseLogin() const
     return login;
 }
 
+QString ServerSettings::ClientDbUser() const
+{
+    return IniFile(m_iniFile).readString(QLatin1String(ServiceSection), QLatin1String(ClientDbUserKey),
+                                         QStringLiteral("PELLOMAR_CLIENT"));
+}
+
 bool ServerSettings::ParsePort(const QString &text, int &port)
 {
     bool ok = false;

@@ -36,6 +36,7 @@ public:
     static constexpr const char *PasswordKey = "LianJieMiMa";
     static constexpr const char *DbUserKey = "SjkYongHu";
     static constexpr const char *DbPasswordKey = "SjkMiMa";
+    static constexpr const char *ClientDbUserKey = "SjkKeHuYongHu";
 
     explicit ServerSettings(QString iniFile) : m_iniFile(std::move(iniFile)) {}
 
@@ -44,6 +45,8 @@ public:
     bool SetDataPort(int port);
     QString ConnectionPassword() const;
     FbCredentials DatabaseLogin() const;
+    // The ordinary database user that client statements run as (not the administrator).
+    QString ClientDbUser() const;
 
     // A port answer as the window's port dialog takes it: a whole number 1..65535.
     static bool ParsePort(const QString &text, int &port);

@@ -40,6 +40,17 @@ private:
                 QString::fromUtf8(process.readAllStandardError())};
     }
 
+    // A headless server on the same root, listening on a free port.
+    bool startServer(QProcess &server)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("FIREBIRD_LOCK"));
+        server.setProcessEnvironment(env);
+        server.start(QStringLiteral(PELLOMAR_SERVER_BINARY),
+                     {"--headless", "--port", "0", "--root", m_root.path()});
+        return server.waitForReadyRead(60000) && server.readAllStandardOutput().contains("listening on port");
+    }
+
 private slots:
     void initTestCase() { QVERIFY(m_root.isValid()); }
 
@@ -112,19 +123,52 @@ private slots:
     void refusedWhileServing()
     {
         QProcess server;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("FIREBIRD_LOCK"));
-        server.setProcessEnvironment(env);
-        server.start(QStringLiteral(PELLOMAR_SERVER_BINARY),
-                     {"--headless", "--port", "0", "--root", m_root.path()});
-        QVERIFY(server.waitForReadyRead(60000));
-        QVERIFY(server.readAllStandardOutput().contains("listening on port"));
+        QVERIFY(startServer(server));
         const Result r = run({"account-set", "delete", "bak", "--yes"}, "583\n");
         server.terminate();
         QVERIFY(server.waitForFinished(60000));
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(QStringLiteral("此操作必须先停止服务器工作")), qPrintable(r.err));
         QVERIFY(QFileInfo::exists(m_root.filePath(QStringLiteral("data/bak/data.mdb"))));
+    }
+
+    // While a server runs on the root, create, backup and list are done by it, asked
+    // over its local socket with the administration password.
+    void handedToTheRunningServer()
+    {
+        QProcess server;
+        QVERIFY(startServer(server));
+
+        Result r = run({"account-set", "create", "运行中", "Live", "--remark", "在线"}, "583\n");
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("创建成功！")), qPrintable(r.err));
+        r = run({"account-set", "list"}, "583\n");
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains(QStringLiteral("运行中\tlive\t在线\t")), qPrintable(r.out));
+        r = run({"account-set", "list"}, "584\n");
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.err.contains(QStringLiteral("输入密码错误！")));
+        QVERIFY(r.out.isEmpty());
+
+        const QString file = m_root.filePath(QStringLiteral("live.VtBak"));
+        r = run({"account-set", "backup", "live", file}, "583\n");
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(r.err.contains(QStringLiteral("账套数据备份成功！")));
+        QVERIFY(QFileInfo(file).size() > 0);
+        r = run({"account-set", "backup", "live", file}, "583\nn\n");
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("账套数据备份失败！")), qPrintable(r.err));
+        r = run({"account-set", "backup", "live", file, "--yes"}, "583\n");
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+
+        r = run({"account-set", "restore", "live", file, "--yes"}, "583\n");
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("此操作必须先停止服务器工作")), qPrintable(r.err));
+
+        server.terminate();
+        QVERIFY(server.waitForFinished(60000));
+        // The running server really made it: it is there once the server is gone.
+        QVERIFY(QFileInfo::exists(m_root.filePath(QStringLiteral("data/live/data.mdb"))));
     }
 
     void adminPassword()
