@@ -1,0 +1,23 @@
+#pragma once
+
+#include "ReportExport.h"
+
+#include <functional>
+
+class QWidget;
+
+// The window side of an export: asks for the file name, asks before replacing any
+// existing file (for JPEG every numbered page file), shows progress with a cancel button.
+namespace ReportExportDialog {
+
+struct Hooks {
+    // Returns the chosen file name, empty when cancelled. Default: a save-file dialog.
+    std::function<QString(QWidget *parent, const QString &caption, const QString &suggested, const QString &filter)> askFileName;
+    // True when the listed existing files may be replaced. Default: a yes/no message box.
+    std::function<bool(QWidget *parent, const QStringList &existing)> confirmOverwrite;
+};
+
+ReportExportResult run(QWidget *parent, const RenderedDocument &doc, ReportExportFormat format,
+                       const QString &suggestedName = {}, const Hooks &hooks = {});
+
+}  // namespace ReportExportDialog
