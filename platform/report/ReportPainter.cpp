@@ -5,6 +5,8 @@
 #include <QPaintDevice>
 #include <QPainter>
 
+#include <cmath>
+
 namespace ReportPainter {
 
 namespace {
@@ -42,6 +44,37 @@ void drawText(QPainter &painter, const RenderedItem &item, double k, QPointF ori
     painter.restore();
 }
 
+// On screens, thin horizontal and vertical lines are put on whole pixels so a table's
+// frames stay sharp at every zoom instead of smearing over two pixel rows.
+void drawLine(QPainter &painter, const RenderedItem &item, double k, QPointF origin)
+{
+    QPointF a = origin + item.line.p1() * k, b = origin + item.line.p2() * k;
+    QPen pen = penFor(item, k);
+    const bool screen = k < 8.0;   // below about 200 dpi
+    const bool straight = qAbs(a.x() - b.x()) < 0.01 || qAbs(a.y() - b.y()) < 0.01;
+    if (screen && straight && pen.widthF() <= 2.5) {
+        const int width = qMax(1, qRound(pen.widthF()));
+        const double centre = width % 2 ? 0.5 : 0.0;
+        pen.setWidth(width);
+        auto snap = [centre](double v) { return std::floor(v) + centre; };
+        if (qAbs(a.y() - b.y()) < 0.01) {
+            a = QPointF(std::round(a.x()), snap(a.y()));
+            b = QPointF(std::round(b.x()), a.y());
+        } else {
+            a = QPointF(snap(a.x()), std::round(a.y()));
+            b = QPointF(a.x(), std::round(b.y()));
+        }
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(pen);
+        painter.drawLine(a, b);
+        painter.restore();
+        return;
+    }
+    painter.setPen(pen);
+    painter.drawLine(QLineF(a, b));
+}
+
 }  // namespace
 
 void paintPage(QPainter &painter, const RenderedPage &page, double k, QPointF origin)
@@ -57,8 +90,7 @@ void paintPage(QPainter &painter, const RenderedPage &page, double k, QPointF or
             drawText(painter, item, k, origin, logicalDpi);
             break;
         case RenderedItem::Kind::Line:
-            painter.setPen(penFor(item, k));
-            painter.drawLine(QLineF(origin + item.line.p1() * k, origin + item.line.p2() * k));
+            drawLine(painter, item, k, origin);
             break;
         case RenderedItem::Kind::Rect: {
             const QRectF r = scaled(item.rect, k, origin);
