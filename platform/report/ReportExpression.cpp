@@ -164,7 +164,15 @@ private:
         advance();
         return true;
     }
-    NodePtr make(Node node) { return NodePtr(new Node(std::move(node))); }
+    NodePtr make(Node node)
+    {
+        // Evaluation recurses over the tree: bound its size.
+        if (++m_nodes > 2000) {
+            fail(QStringLiteral("表达式太长"));
+            return {};
+        }
+        return NodePtr(new Node(std::move(node)));
+    }
     NodePtr binary(const QString &op, NodePtr a, NodePtr b, int position)
     {
         Node n;
@@ -234,9 +242,22 @@ private:
         }
         return left;
     }
+    // Guards the recursive rules against stack exhaustion on hostile texts.
+    bool tooDeep()
+    {
+        if (m_depth > 200) {
+            fail(QStringLiteral("表达式嵌套太深"));
+            return true;
+        }
+        return false;
+    }
+
     NodePtr parseNot()
     {
         if (isKeyword("not")) {
+            if (tooDeep())
+                return {};
+            ++m_depth;
             const int pos = m_tok.position;
             advance();
             Node n;
@@ -244,7 +265,8 @@ private:
             n.op = QStringLiteral("not");
             n.args = {parseNot()};
             n.position = pos;
-            return make(n);
+            --m_depth;
+            return m_error.isEmpty() ? make(n) : NodePtr();
         }
         return parseComparison();
     }
@@ -287,10 +309,16 @@ private:
     NodePtr parseUnary()
     {
         if (isOp("-") || isOp("+")) {
+            if (tooDeep())
+                return {};
             const QString op = m_tok.text;
             const int pos = m_tok.position;
             advance();
+            ++m_depth;
             NodePtr operand = parseUnary();
+            --m_depth;
+            if (!m_error.isEmpty())
+                return {};
             if (op == QLatin1String("+"))
                 return operand;
             Node n;
@@ -465,6 +493,7 @@ private:
     Token m_tok;
     int m_offset;
     int m_depth = 0;
+    int m_nodes = 0;
     QString m_error;
     int m_errorPos = -1;
 };

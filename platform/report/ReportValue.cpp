@@ -269,7 +269,12 @@ Result add(const QVariant &a, const QVariant &b)
     if (kindOf(a) == Kind::Date && kindOf(b) == Kind::Integer)
         return {a.toDate().addDays(b.toLongLong()), {}};
     switch (arithOf(a, b)) {
-    case Arith::Integer: return {QVariant(qlonglong(quint64(a.toLongLong()) + quint64(b.toLongLong()))), {}};
+    case Arith::Integer: {
+        qlonglong r = 0;
+        if (!__builtin_add_overflow(a.toLongLong(), b.toLongLong(), &r))
+            return {QVariant(r), {}};
+        return {QVariant(), QStringLiteral("数值超出范围")};
+    }
     case Arith::Decimal: return {QVariant::fromValue(asDecimal(a) + asDecimal(b)), {}};
     case Arith::Double: return {asDouble(a) + asDouble(b), {}};
     case Arith::Invalid: break;
@@ -284,7 +289,12 @@ Result subtract(const QVariant &a, const QVariant &b)
     if (kindOf(a) == Kind::Date && kindOf(b) == Kind::Integer)
         return {a.toDate().addDays(-b.toLongLong()), {}};
     switch (arithOf(a, b)) {
-    case Arith::Integer: return {QVariant(qlonglong(quint64(a.toLongLong()) - quint64(b.toLongLong()))), {}};
+    case Arith::Integer: {
+        qlonglong r = 0;
+        if (!__builtin_sub_overflow(a.toLongLong(), b.toLongLong(), &r))
+            return {QVariant(r), {}};
+        return {QVariant(), QStringLiteral("数值超出范围")};
+    }
     case Arith::Decimal: return {QVariant::fromValue(asDecimal(a) - asDecimal(b)), {}};
     case Arith::Double: return {asDouble(a) - asDouble(b), {}};
     case Arith::Invalid: break;
@@ -299,7 +309,7 @@ Result multiply(const QVariant &a, const QVariant &b)
         qlonglong r = 0;
         if (!__builtin_mul_overflow(a.toLongLong(), b.toLongLong(), &r))
             return {QVariant(r), {}};
-        return {QVariant::fromValue(asDecimal(a) * asDecimal(b)), {}};
+        return {QVariant(), QStringLiteral("数值超出范围")};
     }
     case Arith::Decimal: return {QVariant::fromValue(asDecimal(a) * asDecimal(b)), {}};
     case Arith::Double: return {asDouble(a) * asDouble(b), {}};

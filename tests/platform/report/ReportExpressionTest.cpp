@@ -145,17 +145,34 @@ private slots:
         QCOMPARE(parsed.errorPosition(), 8);
     }
 
-    void hostileInputNeverCrashes()
+    void hostileInputGivesErrorTexts_data()
     {
-        const QStringList texts = {QString(200, QLatin1Char('(')) + QStringLiteral("1"), QStringLiteral("[") + QString(300, QLatin1Char('(')) + QStringLiteral("]"),
-                                   QStringLiteral("[99999999999999999999999]"), QStringLiteral("[1.0000000000000000000001]"),
-                                   QStringLiteral("['abc]"), QStringLiteral("[主表.]"), QStringLiteral("[SUM()]"),
-                                   QStringLiteral("[COUNT(不存在)]"), QStringLiteral("[9223372036854775807 * 9223372036854775807]"),
-                                   QStringLiteral("[-9223372036854775807 - 2]"), QStringLiteral("[]"), QStringLiteral("[[[[")};
-        for (const QString &text : texts) {
-            const QString result = render(text, {}, 2);
-            QVERIFY2(!result.isNull() || text.startsWith(QLatin1Char('(')), qPrintable(text));
-        }
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("deep nesting") << "[" + QString(300, QLatin1Char('(')) + "1]" << "#错误：表达式嵌套太深";
+        QTest::newRow("long sign chain") << "[" + QString(100000, QLatin1Char('-')) + "1]" << "#错误：表达式嵌套太深";
+        QTest::newRow("long not chain") << "[" + QString("not ").repeated(50000) + "1]" << "#错误：表达式嵌套太深";
+        QTest::newRow("long sum") << "[1" + QString("+1").repeated(100000) + "]" << "#错误：表达式太长";
+        QTest::newRow("huge integer") << "[99999999999999999999999]" << "#错误：数字太大：99999999999999999999999";
+        QTest::newRow("too many decimals") << "[1.0000000000000000000001]" << "#错误：数字太长：1.0000000000000000000001";
+        QTest::newRow("open string") << "['abc]" << "#错误：“[”没有对应的“]”";
+        QTest::newRow("open string inside") << "[1 + 'abc]" << "#错误：“[”没有对应的“]”";
+        QTest::newRow("open string before end") << "[IIF(1, \"x, 2)]" << "#错误：“[”没有对应的“]”";
+        QTest::newRow("field name missing") << "[主表.]" << "#错误：“主表.”之后缺少字段名";
+        QTest::newRow("aggregate without argument") << "[SUM()]" << "#错误：SUM 需要一个参数";
+        QTest::newRow("count of unknown dataset") << "[COUNT(不存在)]" << "#错误：未知的数据集“不存在”";
+        QTest::newRow("integer overflow") << "[9223372036854775807 * 9223372036854775807]" << "#错误：数值超出范围";
+        QTest::newRow("integer underflow") << "[-9223372036854775807 - 2]" << "#错误：数值超出范围";
+        QTest::newRow("empty brackets") << "[]" << "#错误：表达式不完整";
+        QTest::newRow("only literal brackets") << "[[[[" << "[[";
+        QTest::newRow("nested brackets unclosed") << "[[[1]" << "[1";
+    }
+
+    void hostileInputGivesErrorTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(render(text, {}, 2), expected);
     }
 };
 

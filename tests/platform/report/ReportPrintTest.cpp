@@ -4,7 +4,12 @@
 
 #include "ReportPrinter.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QPrintDialog>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
 #include <QElapsedTimer>
 #include <QLocalSocket>
 #include <QProcess>
@@ -12,6 +17,9 @@
 #include <QtTest>
 
 #include <cups/cups.h>
+
+#include <csignal>
+#include <sys/prctl.h>
 
 using namespace ReportTestData;
 
@@ -158,6 +166,8 @@ private slots:
                                             .arg(root),
                                         QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
+        // cupsd ends with the test even when the test is killed (timeout, crash).
+        m_cupsd.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
         m_cupsd.start(QStringLiteral("/usr/sbin/cupsd"), {QStringLiteral("-f"), QStringLiteral("-c"), conf, QStringLiteral("-s"), files});
         QVERIFY2(m_cupsd.waitForStarted(), "cupsd (package cups) must be installed");
         QVERIFY2(waitFor([&] {
@@ -241,6 +251,59 @@ private slots:
         QVERIFY2(qAbs(first - 200) <= 2 && qAbs(last - 1199) <= 2, qPrintable(QStringLiteral("%1..%2").arg(first).arg(last)));
         QVERIFY2(rowsWithInk >= 4 && rowsWithInk <= 7, qPrintable(QString::number(rowsWithInk)));   // 0.5 mm thick
         QVERIFY(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QStringLiteral("一百毫米标尺")));
+    }
+
+    void printDialogChoicesAreHonoured()
+    {
+        ReportDataSources data;
+        fillDeliveryNote(data, 14, 10);
+        const RenderedDocument doc = ReportLayouter::layout(deliveryNoteTemplate(), data);
+        // The user picks pages 2 to 2 and three copies in the dialog.
+        bool driven = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+            if (!dialog || driven)
+                return;
+            auto *range = dialog->findChild<QRadioButton *>(QStringLiteral("printRange"));
+            auto *from = dialog->findChild<QSpinBox *>(QStringLiteral("from"));
+            auto *to = dialog->findChild<QSpinBox *>(QStringLiteral("to"));
+            auto *copies = dialog->findChild<QSpinBox *>(QStringLiteral("copies"));
+            if (range && from && to && copies) {
+                range->setChecked(true);
+                to->setValue(2);
+                from->setValue(2);
+                copies->setValue(3);
+                driven = true;
+            }
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        });
+        poll.start(100);
+        const int before = int(jobFiles().size());
+        const ReportPrintResult printed = ReportPrinter::printWithDialog(doc, nullptr, m_queue);
+        QVERIFY(driven);
+        QVERIFY2(printed.accepted, qPrintable(printed.error));
+        QString copies;
+        const QString pdf = nextJob(before, &copies);
+        QVERIFY(!pdf.isEmpty());
+        QCOMPARE(copies, QStringLiteral("3"));
+        const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY2(text.contains(QStringLiteral("第2页/共2页")) && !text.contains(QStringLiteral("第1页")), qPrintable(text));
+
+        // Cancelling the dialog prints nothing.
+        QObject::disconnect(&poll, &QTimer::timeout, nullptr, nullptr);
+        QObject::connect(&poll, &QTimer::timeout, this, [&] {
+            if (auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget())) {
+                poll.stop();
+                dialog->reject();
+            }
+        });
+        poll.start(100);
+        const int before2 = int(jobFiles().size());
+        const ReportPrintResult cancelled = ReportPrinter::printWithDialog(doc, nullptr, m_queue);
+        QVERIFY(cancelled.cancelled && !cancelled.accepted);
+        QTest::qWait(500);
+        QCOMPARE(int(jobFiles().size()), before2);
     }
 
     void unknownPrinterIsAnError()
