@@ -157,6 +157,8 @@ public:
             printBand(m_s.title);
         if (m_s.pageHeader)
             printPageHeader();
+        if (!m_s.title)
+            m_bodyTop = m_y;   // a page holding only its header counts as empty
         for (const Section &section : m_s.sections)
             printSection(section, rowsOf(section.data, nullptr));
         if (m_s.summary)
@@ -353,7 +355,6 @@ private:
         } else {
             m_y += m_s.pageHeader->height * tenth;  // keep the layout of the pages the same
         }
-        m_bodyTop = m_y;
     }
 
     void newPage() { startPage(true); }
@@ -695,6 +696,15 @@ private:
             m_scope[key] = rows;
 
         if (section.header) {
+            // A column header alone at the foot of a page is no use: it goes with its first row.
+            if (!rows.isEmpty() && !pageIsEmpty()) {
+                if (hasDataset)
+                    m_cursor[key] = rows.first();
+                m_line = 1;
+                const double needed = renderBand(section.header).height + renderBand(data).height;
+                if (m_y + needed > m_bodyBottom + epsilon)
+                    newPage();
+            }
             printBand(section.header);
             m_activeHeader = section.header;
         }

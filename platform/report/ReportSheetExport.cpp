@@ -111,15 +111,13 @@ ReportExportResult writeExcelXml(const RenderedDocument &doc, const QString &fil
         if (s.italic) w.writeAttribute(ss, QStringLiteral("Italic"), QStringLiteral("1"));
         if (s.underline) w.writeAttribute(ss, QStringLiteral("Underline"), QStringLiteral("Single"));
         if (s.color != QColor(Qt::black)) w.writeAttribute(ss, QStringLiteral("Color"), s.color.name());
-        if (s.fill.isValid()) {
-            w.writeEmptyElement(ss, QStringLiteral("Interior"));
-            w.writeAttribute(ss, QStringLiteral("Color"), s.fill.name());
-            w.writeAttribute(ss, QStringLiteral("Pattern"), QStringLiteral("Solid"));
-        }
-        if (!s.numberFormat.isEmpty()) {
-            w.writeEmptyElement(ss, QStringLiteral("NumberFormat"));
-            w.writeAttribute(ss, QStringLiteral("Format"), s.numberFormat);
-        }
+        // Every style states its fill and number format: LibreOffice's importer otherwise lets
+        // a style without them pick up another style's (grey rows, "10.00" for 10).
+        w.writeEmptyElement(ss, QStringLiteral("Interior"));
+        w.writeAttribute(ss, QStringLiteral("Color"), s.fill.isValid() ? s.fill.name() : QStringLiteral("#ffffff"));
+        w.writeAttribute(ss, QStringLiteral("Pattern"), QStringLiteral("Solid"));
+        w.writeEmptyElement(ss, QStringLiteral("NumberFormat"));
+        w.writeAttribute(ss, QStringLiteral("Format"), s.numberFormat.isEmpty() ? QStringLiteral("@") : s.numberFormat);
         w.writeEndElement();
     }
     w.writeEndElement();  // Styles
@@ -215,7 +213,7 @@ public:
         if (s.borderTop) format_set_top(f, LXW_BORDER_THIN);
         if (s.borderRight) format_set_right(f, LXW_BORDER_THIN);
         if (s.borderBottom) format_set_bottom(f, LXW_BORDER_THIN);
-        if (!s.numberFormat.isEmpty()) {
+        if (!s.numberFormat.isEmpty() && s.numberFormat != QLatin1String("General")) {
             m_keep.append(s.numberFormat.toUtf8());
             format_set_num_format(f, m_keep.last().constData());
         }

@@ -44,13 +44,15 @@ QString ReportSheetGrid::excelNumberFormat(const QString &format, const QVariant
 {
     if (format.contains(QLatin1Char('0')) || format.contains(QLatin1Char('#')))
         return format;
+    if (ReportValue::kindOf(number) == ReportValue::Kind::Integer)
+        return QStringLiteral("0");
     if (ReportValue::kindOf(number) == ReportValue::Kind::Decimal) {
         // Keep the shown decimals: "12.5" from a 4-decimal field shows as 12.5.
         const QString text = ReportValue::toText(number);
         const int dot = text.indexOf(QLatin1Char('.'));
         return dot < 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(text.size() - dot - 1, QLatin1Char('0'));
     }
-    return {};
+    return QStringLiteral("General");
 }
 
 ReportSheetGrid ReportSheetGrid::build(const RenderedDocument &doc)

@@ -209,7 +209,8 @@ print(json.dumps({'pages': p.pages, 'text': '\n'.join(p.text), 'charset': p.char
         QFile file(csv);
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(csv));
         const QString text = QString::fromUtf8(file.readAll());
-        for (const QString &expected : {QStringLiteral("佩洛玛商贸送货单"), QStringLiteral("不锈钢螺丝14号"),
+        // Whole numbers stay whole: the tenth line reads "10", not "10.00".
+        for (const QString &expected : {QStringLiteral("佩洛玛商贸送货单"), QStringLiteral("\n10,不锈钢螺丝10号"),
                                         QStringLiteral("壹佰柒拾伍元整"), QStringLiteral("175.00")})
             QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" missing in:\n") + text));
     }

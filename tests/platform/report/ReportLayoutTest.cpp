@@ -133,6 +133,19 @@ private slots:
         QCOMPARE(lines, 120);
     }
 
+    void columnHeaderMovesWithItsFirstRow()
+    {
+        ReportDataSources data;
+        fillDeliveryNote(data, 3, 1);
+        ReportTemplate t = listTemplate();
+        t.bands[0].height = 2470;   // leaves 267 - 247 - 10 = 10 mm: room for the 8 mm header, not for a 6 mm row too
+        const RenderedDocument doc = ReportLayouter::layout(t, data);
+        QCOMPARE(doc.pageCount(), 2);
+        QCOMPARE(countOf(pageTexts(doc.pages.at(0)), QStringLiteral("商品名称")), 0);
+        const QStringList second = pageTexts(doc.pages.at(1));
+        QCOMPARE(second.mid(0, 4), QStringList({"客户：华南五金贸易有限公司", "序号", "商品名称", "1"}));
+    }
+
     void growingTextPushesFollowingBandsDown()
     {
         ReportDataSources data;
