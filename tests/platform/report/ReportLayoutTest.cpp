@@ -1,5 +1,6 @@
 #include "ReportTestData.h"
 
+#include <QBuffer>
 #include <QtTest>
 
 using namespace ReportTestData;
@@ -239,6 +240,45 @@ private slots:
         QVERIFY(pageTexts(doc.pages.at(0)).isEmpty());
         QCOMPARE(pageTexts(doc.pages.at(1)).first(), QStringLiteral("SH20240305001"));
         QCOMPARE(pageTexts(doc.pages.at(1)).size(), 31);
+    }
+
+    void picturesLinesAndRotatedTexts()
+    {
+        ReportDataSources data;
+        ReportTemplate t;
+        ReportBand b = band(ReportBandType::ReportTitle, 400);
+        ReportObject logo;
+        logo.kind = ReportObjectKind::Picture;
+        logo.geometry = QRect(0, 0, 400, 100);          // 40 × 10 mm box
+        QImage image(200, 100, QImage::Format_RGB32);   // 2:1 picture
+        image.fill(Qt::blue);
+        QBuffer buffer(&logo.picture);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        ReportObject broken = logo;
+        broken.name = QStringLiteral("坏图");
+        broken.picture = "not an image";
+        ReportObject line;
+        line.kind = ReportObjectKind::Line;
+        line.geometry = QRect(0, 200, 1000, 0);
+        line.frame.width = 5;
+        line.frame.style = Qt::DashLine;
+        ReportObject vertical = text("竖排", {500, 0, 100, 300}, "竖排文字");
+        vertical.rotation = 90;
+        b.objects = {logo, broken, line, vertical};
+        t.bands = {b};
+        const RenderedDocument doc = ReportLayouter::layout(t, data);
+        const QList<RenderedItem> &items = doc.pages.first().items;
+        QCOMPARE(items.size(), 3);
+        QCOMPARE(items.at(0).kind, RenderedItem::Kind::Image);
+        QCOMPARE(items.at(0).rect, QRectF(20, 10, 20, 10));   // 2:1, centred in the 40 × 10 mm box at x 10..50
+        QCOMPARE(items.at(1).kind, RenderedItem::Kind::Line);
+        QCOMPARE(items.at(1).line, QLineF(10, 30, 110, 30));
+        QCOMPARE(items.at(1).penWidth, 0.5);
+        QCOMPARE(items.at(1).penStyle, Qt::DashLine);
+        QCOMPARE(items.at(2).rotation, 90);
+        QCOMPARE(doc.diagnostics.size(), 1);
+        QCOMPARE(doc.diagnostics.first().object, QStringLiteral("坏图"));
     }
 
     void missingDatasetIsReportedNotBlank()
