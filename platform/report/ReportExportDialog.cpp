@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QProgressDialog>
 
@@ -47,12 +48,24 @@ ReportExportResult run(QWidget *parent, const RenderedDocument &doc, ReportExpor
         }
     }
 
+    ReportExportOptions options;
+    if (format == ReportExportFormat::Jpeg) {
+        bool ok = true;
+        options.jpegDpi = hooks.askResolution
+            ? hooks.askResolution(parent)
+            : QInputDialog::getInt(parent, caption, QStringLiteral("图像分辨率（每英寸点数）："), options.jpegDpi, 72, 600, 1, &ok);
+        if (!ok || options.jpegDpi <= 0) {
+            result.cancelled = true;
+            return result;
+        }
+    }
+
     QProgressDialog progress(QStringLiteral("正在导出……"), QStringLiteral("取消"), 0, qMax(1, int(doc.pages.size())), parent);
     progress.setWindowTitle(caption);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    result = ReportExport::write(doc, format, fileName, {}, [&progress](int done, int total) {
+    result = ReportExport::write(doc, format, fileName, options, [&progress](int done, int total) {
         progress.setMaximum(total);
         progress.setValue(done);
         return !progress.wasCanceled();

@@ -4,6 +4,7 @@
 #include "ReportPreview.h"
 
 #include <QComboBox>
+#include <QImageReader>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -127,6 +128,7 @@ private slots:
             asked << files;
             return answer;
         };
+        hooks.askResolution = [](QWidget *) { return 72; };
         ReportExportResult r = ReportExportDialog::run(nullptr, m_doc, ReportExportFormat::Jpeg, {}, hooks);
         QVERIFY(r.cancelled && !r.ok);
         QCOMPARE(asked, QStringList({"保存JPG图像格式", "JPEG 图像 (*.jpg *.jpeg)", existing.fileName()}));
@@ -136,6 +138,7 @@ private slots:
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(r.files.size(), 2);
         QVERIFY(QFileInfo(existing.fileName()).size() > 1000);
+        QCOMPARE(QImageReader(existing.fileName()).size(), QSize(683, 397));   // 241 × 140 mm at 72 dpi
     }
 };
 
