@@ -3,6 +3,7 @@
 #include "ReportFonts.h"
 
 #include <QBuffer>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringBuilder>
 
@@ -80,12 +81,15 @@ QString htmlItem(const RenderedItem &item)
         const QString justify = (a & Qt::AlignHCenter) ? QStringLiteral("center") : (a & Qt::AlignRight) ? QStringLiteral("flex-end") : QStringLiteral("flex-start");
         const QString textAlign = (a & Qt::AlignHCenter) ? QStringLiteral("center") : (a & Qt::AlignRight) ? QStringLiteral("right") : (a & Qt::AlignJustify) ? QStringLiteral("justify") : QStringLiteral("left");
         const QString align = (a & Qt::AlignTop) ? QStringLiteral("flex-start") : (a & Qt::AlignBottom) ? QStringLiteral("flex-end") : QStringLiteral("center");
-        const QString family = ReportFonts::installedFamily(item.font.family);
+        // Font names come from templates: keep them from closing the quote or the attribute.
+        auto cssName = [](QString name) { return name.remove(QRegularExpression(QStringLiteral("[\"'<>;\\\\&]"))); };
+        const QString family = cssName(ReportFonts::installedFamily(item.font.family));
+        const QString templateFamily = cssName(item.font.family);
         return QStringLiteral("<div class=\"t\" style=\"left:%1;top:%2;width:%3;height:%4;padding:%5 %6;"
                               "font-family:'%7','%8',serif;font-size:%9pt;%10%11%12color:%13;justify-content:%14;"
                               "align-items:%15;text-align:%16;white-space:%17;%18\">%19</div>\n")
             .arg(mm(box.left()), mm(box.top()), mm(box.width()), mm(box.height()), mm(ReportFonts::paddingY),
-                 mm(ReportFonts::paddingX), family, item.font.family, QString::number(item.font.size))
+                 mm(ReportFonts::paddingX), family, templateFamily, QString::number(item.font.size))
             .arg(item.font.bold ? QStringLiteral("font-weight:bold;") : QString(),
                  item.font.italic ? QStringLiteral("font-style:italic;") : QString(),
                  item.font.underline ? QStringLiteral("text-decoration:underline;") : QString(), cssColor(item.color),

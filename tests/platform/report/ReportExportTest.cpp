@@ -237,6 +237,27 @@ print(len(numbers), amounts.count(12.5), float(max(amounts)), '序号' in texts,
         QCOMPARE(parts.mid(1), QStringList({"28", "175.0", "True", "True", "True"}));
     }
 
+    void htmlKeepsTemplateTextsInsideTheirElements()
+    {
+        RenderedDocument doc;
+        RenderedPage page;
+        page.size = QSizeF(100, 50);
+        RenderedItem item;
+        item.rect = QRectF(10, 10, 50, 10);
+        item.text = QStringLiteral("<b>&amp;</b>");
+        item.font.family = QStringLiteral("x'\"><script>alert(1)</script>");
+        page.items.append(item);
+        doc.pages.append(page);
+        doc.title = QStringLiteral("</title><script>");
+        const QString file = path(QStringLiteral("hostile.html"));
+        QVERIFY(ReportExport::write(doc, ReportExportFormat::Html, file).ok);
+        QFile html(file);
+        QVERIFY(html.open(QIODevice::ReadOnly));
+        const QString content = QString::fromUtf8(html.readAll());
+        QVERIFY(!content.contains(QStringLiteral("<script>")) && !content.contains(QStringLiteral("<b>")));
+        QVERIFY(content.contains(QStringLiteral("&lt;b&gt;&amp;amp;&lt;/b&gt;")));
+    }
+
     void targetFilesAndCancel()
     {
         QCOMPARE(ReportExport::targetFiles(m_doc, ReportExportFormat::Jpeg, QStringLiteral("/x/a.jpg")),
