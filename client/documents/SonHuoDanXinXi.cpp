@@ -59,6 +59,23 @@ QStringList FirstColumn(const DataPacket &packet)
     return words;
 }
 
+// The lines' default columns with the numbers right-aligned, so that their
+// decimals line up, and room for the texts; a layout the user saved still wins.
+void ShdCbzdSet(TCols_vt &LbzdVar)
+{
+    DanJuCbzdSet(LbzdVar);
+    for (TColInfo_vt &info : LbzdVar.ColInfos) {
+        if (info.Sjlx == sjlxXs)
+            info.Dqfs = dqfsRight;
+        if (info.DbZdm == QLatin1String("SPMC"))
+            info.Lk = 180;
+        else if (info.DbZdm == QLatin1String("XHGG"))
+            info.Lk = 110;
+        else if (info.DbZdm == QLatin1String("BZ"))
+            info.Lk = 200;
+    }
+}
+
 QComboBox *NewWordBox(QWidget *parent, int maxLength)
 {
     auto *box = new QComboBox(parent);
@@ -209,7 +226,7 @@ void TFrmSonHuoDanXinXi::ChuShiZhi()
 {
     sName = QStringLiteral("ShdXxSName");
     fDjBhEdt = EdtDanJuBianHao;
-    CbzdSetPro = DanJuCbzdSet;
+    CbzdSetPro = ShdCbzdSet;
     ZbzdSetPro = DanJuZbzdSet;
     zStName = QStringLiteral("shdzb");
     zTbName = QStringLiteral("shdzb");
@@ -403,9 +420,19 @@ bool TFrmSonHuoDanXinXi::BeforeSaveCheck()
         return false;
     }
 
+    // Words the pick lists already hold are not sent again: each would only fail
+    // as a duplicate, and every failing statement costs the server a round.
     QStringList words;
+    QList<QPair<QComboBox *, QString>> newWords;
+    const auto addWord = [&words, &newWords](QComboBox *box, const QString &statement, const QString &word) {
+        if (word.isEmpty() || box->findText(word, Qt::MatchFixedString | Qt::MatchCaseSensitive) >= 0 ||
+            newWords.contains(qMakePair(box, word)))
+            return;
+        newWords << qMakePair(box, word);
+        words << statement + QuotedStr(word) + QLatin1Char(')');
+    };
     if (XtszInfo.ZiDonJiKeHu)
-        words << QStringLiteral("insert into khmc(khmc) values(") + QuotedStr(customer) + QLatin1Char(')');
+        addWord(CbbKeHuMinCen, QStringLiteral("insert into khmc(khmc) values("), customer);
     const int spmc = GridCol(CapSpmc);
     const int sl = GridCol(CapSl);
     const int xhgg = GridCol(CapXhgg);
@@ -413,12 +440,6 @@ bool TFrmSonHuoDanXinXi::BeforeSaveCheck()
     const auto goTo = [this](int col, int row) {
         StrGrd1->setFocus();
         StrGrd1->SetCurrentCell(col, row);
-    };
-    // An empty word is no word: the lists only take what was typed.
-    const auto addWord = [&words](const char *table, const QString &word) {
-        if (!word.isEmpty())
-            words << QStringLiteral("insert into %1(%1) values (").arg(QLatin1String(table)) +
-                         QuotedStr(word) + QLatin1Char(')');
     };
     bool anyRow = false;
     for (int r = 1; r < StrGrd1->RowCount(); ++r) {
@@ -437,11 +458,13 @@ bool TFrmSonHuoDanXinXi::BeforeSaveCheck()
             return false;
         }
         if (XtszInfo.ZiDonJiPinMin)
-            addWord("spmc", product);
+            addWord(CbbSangPinMinCen, QStringLiteral("insert into spmc(spmc) values ("), product);
         if (XtszInfo.ZiDonJiXinHao)
-            addWord("xhgg", xhgg > 0 ? StrGrd1->Cells(xhgg, r) : QString());
+            addWord(CbbXinHaoGuiGe, QStringLiteral("insert into xhgg(xhgg) values ("),
+                    xhgg > 0 ? StrGrd1->Cells(xhgg, r) : QString());
         if (XtszInfo.ZiDonJiDanWei)
-            addWord("cydw", dw > 0 ? StrGrd1->Cells(dw, r) : QString());
+            addWord(CbbDanWei, QStringLiteral("insert into cydw(cydw) values ("),
+                    dw > 0 ? StrGrd1->Cells(dw, r) : QString());
     }
     if (!anyRow) {
         StrGrd1->setFocus();
@@ -452,6 +475,12 @@ bool TFrmSonHuoDanXinXi::BeforeSaveCheck()
     // document is stored whatever became of the words.
     if (!words.isEmpty() && Dm1)
         Dm1->dmExcSql2(words, {}, TCommandInfo(), qxWuXu);
+    // Either stored now or there already: offered from now on.
+    for (const auto &[box, word] : newWords) {
+        const QString shown = box->currentText();
+        box->addItem(word);
+        box->setEditText(shown);
+    }
     return true;
 }
 
@@ -526,6 +555,8 @@ void TFrmSonHuoDanXinXi::SetSelfReadOnly()
     StrGrd1->setOption(goEditing, false);
     StrGrd1->setOption(goAlwaysShowEditor, false);
     StrGrd1->setContextMenuPolicy(Qt::NoContextMenu);
+    for (QPushButton *b : {btn4, btn6, btn5})
+        b->setEnabled(false);
 }
 
 void TFrmSonHuoDanXinXi::DelSelfText()

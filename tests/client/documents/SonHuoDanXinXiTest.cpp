@@ -383,7 +383,11 @@ void SonHuoDanXinXiTest::duplicateWordFailsAloneAndTheSaveGoesOn()
     XtszInfo.ZiDonJiDanWei = true;
     XtszInfo.ZiDonJiKeHu = false;
     auto w = open(djxsfsTianJia);
-    w->chkAfterSaveAdd->setChecked(false);
+    // Another workstation stores the word after this window loaded its lists.
+    QVERIFY(
+        Dm1->dmExcSql({QStringLiteral("insert into spmc(spmc) values ('重复品名')")}, {}, TCommandInfo(), 2)
+            .ok());
+    w->chkAfterSaveAdd->setChecked(true);
     w->CbbKeHuMinCen->setEditText(QStringLiteral("不记客户"));
     typeRow(*w, 1,
             {QStringLiteral("重复品名"), QString(), QStringLiteral("箱"), QStringLiteral("1"),
@@ -393,24 +397,18 @@ void SonHuoDanXinXiTest::duplicateWordFailsAloneAndTheSaveGoesOn()
              QStringLiteral("1")});
     w->btn1Click();
     QCOMPARE(m_prompter.texts(Kind::Hint), QStringList{Saved});
-    QCOMPARE(query(QStringLiteral("select count(*) as n from spmc where spmc = '重复品名'"))
-                 .value(0, QStringLiteral("n"))
-                 .toInt(),
-             1);
-    // The second word of the same call still went in.
-    QCOMPARE(query(QStringLiteral("select count(*) as n from cydw where cydw = '新单位'"))
-                 .value(0, QStringLiteral("n"))
-                 .toInt(),
-             1);
-    QCOMPARE(query(QStringLiteral("select count(*) as n from khmc where khmc = '不记客户'"))
-                 .value(0, QStringLiteral("n"))
-                 .toInt(),
-             0);
+    const auto count = [this](const QString &sql) {
+        return query(sql).value(0, QStringLiteral("n")).toInt();
+    };
+    QCOMPARE(count(QStringLiteral("select count(*) as n from spmc where spmc = '重复品名'")), 1);
+    // The words after the failing one still went in.
+    QCOMPARE(count(QStringLiteral("select count(*) as n from cydw where cydw in ('箱', '新单位')")), 2);
+    QCOMPARE(count(QStringLiteral("select count(*) as n from khmc where khmc = '不记客户'")), 0);
     // An empty model is no word.
-    QCOMPARE(query(QStringLiteral("select count(*) as n from xhgg where xhgg = ''"))
-                 .value(0, QStringLiteral("n"))
-                 .toInt(),
-             0);
+    QCOMPARE(count(QStringLiteral("select count(*) as n from xhgg where xhgg = ''")), 0);
+    // The new words are offered for the next note at once.
+    QVERIFY(w->CbbDanWei->findText(QStringLiteral("新单位")) >= 0);
+    QVERIFY(w->CbbSangPinMinCen->findText(QStringLiteral("重复品名")) >= 0);
 }
 
 void SonHuoDanXinXiTest::quotesAndChineseRoundTrip()
