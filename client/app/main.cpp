@@ -3,6 +3,7 @@
 #include "client/core/ClientGlobals.h"
 #include "client/core/ClientLook.h"
 #include "client/core/ClientSession.h"
+#include "client/documents/CangYonCiGuanLi.h"
 #include "client/documents/DanJuLieBiao.h"
 #include "platform/firebird/FbEnvironment.h"
 #include "platform/ui/QtPrompter.h"
@@ -105,6 +106,9 @@ int main(int argc, char *argv[])
     Prompter::install(&prompter);
 
     ClientWindows::RegisterChild(QStringLiteral("N27"), TChildWindowClass::Of<TFrmDanJuLieBiao>());
+    ClientWindows::RegisterWordList([](QWidget *owner, const TWordListArgs &list) {
+        OpenCangYonCiGuanLi(owner, list.TableName, list.Caption, list.Query, list.ColumnSet);
+    });
 
     int code = 0;
     {

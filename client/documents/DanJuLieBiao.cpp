@@ -4,12 +4,15 @@
 
 #include "client/core/ClientGlobals.h"
 #include "client/core/SuJuMuKuai.h"
+#include "client/documents/SonHuoDanXinXi.h"
 #include "controls/ColsGrid.h"
 #include "platform/dataset/DataSetModel.h"
 #include "platform/grid/DataGrid.h"
 #include "shared/DefaultColInfos.h"
 #include "shared/Ini.h"
 #include "shared/Log.h"
+#include "shared/Messages.h"
+#include "shared/User.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -41,8 +44,15 @@ TFrmDanJuLieBiao::TFrmDanJuLieBiao(QWidget *AOwner) : TFrmBase(AOwner)
     btnRefresh = new QPushButton(QStringLiteral("刷新"), this);
     REdt1 = new QLabel(this);
     REdt1->setTextFormat(Qt::RichText);
+    btnView = new QPushButton(QStringLiteral("查看"), this);
+    btnAdd = new QPushButton(QStringLiteral("添加"), this);
+    btnModify = new QPushButton(QStringLiteral("修改"), this);
 
     auto *paging = new QHBoxLayout;
+    paging->addWidget(btnAdd);
+    paging->addWidget(btnModify);
+    paging->addWidget(btnView);
+    paging->addSpacing(12);
     paging->addWidget(btnRefresh);
     paging->addSpacing(12);
     paging->addWidget(btnFirst);
@@ -62,6 +72,35 @@ TFrmDanJuLieBiao::TFrmDanJuLieBiao(QWidget *AOwner) : TFrmBase(AOwner)
     connect(btnLast, &QPushButton::clicked, this, [this] { GoToPage(fPagesCount); });
     connect(btnRefresh, &QPushButton::clicked, this, &TFrmDanJuLieBiao::DbGrd1Fill);
     connect(DbGrd1, &DataGrid::titleClicked, this, &TFrmDanJuLieBiao::TitleClick);
+    connect(btnView, &QPushButton::clicked, this, [this] { OpenDanJuXinXi(djxsfsChaKan); });
+    connect(btnAdd, &QPushButton::clicked, this, [this] { OpenDanJuXinXi(djxsfsTianJia); });
+    connect(btnModify, &QPushButton::clicked, this, [this] { OpenDanJuXinXi(djxsfsXiuGai); });
+    connect(DbGrd1, &DataGrid::rowActivated, this, [this] { OpenDanJuXinXi(djxsfsChaKan); });
+}
+
+void TFrmDanJuLieBiao::OpenDanJuXinXi(int mode)
+{
+    QString lsh;
+    if (mode != djxsfsTianJia) {
+        const int row = DbGrd1->currentRow();
+        if (row < 0 || row >= ClientDataSetZb->rowCount()) {
+            MsgHint(QStringLiteral("当前没有可供操作的记录！"));
+            return;
+        }
+        lsh = ClientDataSetZb->value(row, QStringLiteral("lsh")).toString();
+        if (mode == djxsfsXiuGai && ClientDataSetZb->value(row, QStringLiteral("ydy")).toInt() == 1) {
+            MsgHint(QStringLiteral("单据已打印，如需修改请先将本单置为未打印！"));
+            return;
+        }
+    }
+    if (mode == djxsfsTianJia && !CheckQuanXian(CurUser, qxSonHuoDanTianJia, RefusalStyle::Documents))
+        return;
+    if (mode == djxsfsXiuGai && !CheckQuanXian(CurUser, qxSonHuoDanXiuGai, RefusalStyle::Documents))
+        return;
+    const bool modal =
+        IniReadBool(QStringLiteral("IsShowModal"), QStringLiteral("ShdXxSName"), fIniFile, true);
+    TFrmDanJuXinXiBase::OpenDanJuXinXi(TDanJuXinXiClass::Of<TFrmSonHuoDanXinXi>(), this,
+                                       TDanJuXianShiFangShi(mode), lsh, Handle(), modal);
 }
 
 void TFrmDanJuLieBiao::ChuShiZhi()

@@ -23,6 +23,8 @@ public:
 
     // Queries the current page; false keeps the rows shown.
     bool DbGrd1Fill();
+    // Opens the entry window (view, add, modify) for the current row.
+    void OpenDanJuXinXi(int mode);
     QString StatusText() const;
 
     DataGrid *DbGrd1 = nullptr;
@@ -32,6 +34,9 @@ public:
     QPushButton *btnNext = nullptr;    // 下一页
     QPushButton *btnLast = nullptr;    // 到尾页
     QPushButton *btnRefresh = nullptr; // 刷新
+    QPushButton *btnView = nullptr;    // 查看
+    QPushButton *btnAdd = nullptr;     // 添加
+    QPushButton *btnModify = nullptr;  // 修改
     QLabel *REdt1 = nullptr;
 
     TCols_vt Zbzd;
