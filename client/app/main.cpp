@@ -1,3 +1,4 @@
+#include "client/app/AdminWindows.h"
 #include "client/app/ChildWindows.h"
 #include "client/app/ZuCuangKou.h"
 #include "client/core/ClientGlobals.h"
@@ -66,6 +67,7 @@ int main(int argc, char *argv[])
     Prompter::install(&prompter);
 
     ClientWindows::RegisterChild(QStringLiteral("N27"), TChildWindowClass::Of<TFrmDanJuLieBiao>());
+    RegisterAdminWindows();
 
     int code = 0;
     {
