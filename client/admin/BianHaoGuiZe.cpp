@@ -69,6 +69,7 @@ QString TBianHaoGeShi::Sample(const QDate &date) const
 TFrmBianHaoBuiZe::TFrmBianHaoBuiZe(QWidget *AOwner) : TFrmBase(AOwner)
 {
     setWindowTitle(QStringLiteral("编号规则设置"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setObjectName(QStringLiteral("FrmBianHaoBuiZe"));
 
     edtBhqz = new QLineEdit(this);
@@ -93,7 +94,7 @@ TFrmBianHaoBuiZe::TFrmBianHaoBuiZe(QWidget *AOwner) : TFrmBase(AOwner)
     edtSl->setPalette(samplePalette);
 
     auto *form = new QFormLayout;
-    form->setContentsMargins(24, 12, 24, 4);
+    form->setContentsMargins(24, 12, 24, 12);
     form->addRow(QStringLiteral("编号前缀"), edtBhqz);
     form->addRow(QStringLiteral("年位数"), cbbNws);
     form->addRow(QStringLiteral("月位数"), cbbYws);
@@ -115,7 +116,8 @@ TFrmBianHaoBuiZe::TFrmBianHaoBuiZe(QWidget *AOwner) : TFrmBase(AOwner)
     layout->addWidget(MakeDialogHeader(QStringLiteral("编号规则设置"), this));
     layout->addLayout(form);
     layout->addLayout(buttons);
-    setFixedSize(340, 330);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    setMinimumWidth(340);
 
     connect(edtBhqz, &QLineEdit::textChanged, this, &TFrmBianHaoBuiZe::ShowSample);
     for (QComboBox *box : {cbbNws, cbbYws, cbbRws, cbbSxhws})

@@ -46,6 +46,7 @@ DataPacket OneName(const QString &name)
 TFrmCaoZuoYuanGuanLi::TFrmCaoZuoYuanGuanLi(QWidget *AOwner) : TFrmBase(AOwner)
 {
     setWindowTitle(QStringLiteral("操作员管理"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setObjectName(QStringLiteral("FrmCaoZuoYuanGuanLi"));
     Cds1 = new DataSetModel(this);
     DbGrd1 = new DataGrid(this);

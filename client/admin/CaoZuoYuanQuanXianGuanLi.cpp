@@ -73,25 +73,32 @@ QString QuanXianFromTicks(const QMap<int, bool> &ticked)
 TFrmCaoZuoYuanQuanXianGuanLi::TFrmCaoZuoYuanQuanXianGuanLi(QWidget *AOwner) : TFrmBase(AOwner)
 {
     setWindowTitle(QStringLiteral("操作员权限设置"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setObjectName(QStringLiteral("FrmCaoZuoYuanQuanXianGuanLi"));
 
-    const auto group = [this](const QString &title, const BoxDef *defs, int count) {
+    // Backup and restore are the server's business: kept as read, never shown
+    // (and left out of the grid, so they leave no gap).
+    const auto hidden = [](int position) { return position == qxSuJuBeiFen || position == qxSuJuHuiFu; };
+    const auto group = [this, hidden](const QString &title, const BoxDef *defs, int count) {
         auto *box = new QGroupBox(title, this);
         auto *grid = new QGridLayout(box);
         grid->setHorizontalSpacing(18);
+        int shown = 0;
         for (int i = 0; i < count; ++i) {
             auto *check = new QCheckBox(QString::fromUtf16(defs[i].caption), box);
             check->setObjectName(QLatin1String(defs[i].component));
             m_boxes.insert(defs[i].position, check);
-            grid->addWidget(check, i / 2, i % 2);
+            if (hidden(defs[i].position)) {
+                check->hide();
+                continue;
+            }
+            grid->addWidget(check, shown / 2, shown % 2);
+            ++shown;
         }
         return box;
     };
     QGroupBox *other = group(QStringLiteral("其它项目"), OtherItems, int(std::size(OtherItems)));
     QGroupBox *documents = group(QStringLiteral("送货单管理"), DocumentItems, int(std::size(DocumentItems)));
-    // Backup and restore are the server's business: kept as read, never shown.
-    m_boxes.value(qxSuJuBeiFen)->hide();
-    m_boxes.value(qxSuJuHuiFu)->hide();
 
     QFrame *header = MakeDialogHeader(QStringLiteral("    操作员权限管理"), this);
     lblName = new QLabel(header);

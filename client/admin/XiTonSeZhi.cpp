@@ -59,6 +59,7 @@ QStringList XtszSaveSql(const TXtszInfo &info)
 TFrmXiTonSeZhi::TFrmXiTonSeZhi(QWidget *AOwner) : TFrmBase(AOwner)
 {
     setWindowTitle(QStringLiteral("系统设置"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setObjectName(QStringLiteral("FrmXiTonSeZhi"));
 
     const auto edit = [this](const char *name, int maxLength) {
