@@ -5,6 +5,7 @@
 #include "client/admin/BianHaoGuiZe.h"
 #include "client/admin/CaoZuoYuanGuanLi.h"
 #include "client/admin/XiTonSeZhi.h"
+#include "platform/firebird/FbAttachment.h"
 #include "tests/client/admin/AdminTestSupport.h"
 
 #include <QAction>
@@ -238,14 +239,17 @@ void ClearDataTest::failedClearingChangesNothing()
 {
     const QString folder = QStringLiteral("f");
     // A table the clearing does not know holds on to a product name, so
-    // "delete from spmc" fails after four tables were already emptied.
-    QVERIFY(
-        Seed(m_server, folder,
-             {QStringLiteral(
-                 "create table spmc_ref (spmc varchar(100) constraint fk_spmc_ref references spmc (spmc))")},
-             QStringLiteral("核对员")));
-    QVERIFY(Seed(m_server, folder, {QStringLiteral("insert into spmc_ref (spmc) values ('螺丝')")},
-                 QStringLiteral("核对员")));
+    // "delete from spmc" fails after four tables were already emptied. Clients
+    // may not change the schema: made on the database itself.
+    {
+        FbAttachment db =
+            FbAttachment::open(m_server.runtime->Paths().dataDir + folder + QStringLiteral("/data.mdb"),
+                               m_server.runtime->Settings().DatabaseLogin());
+        db.executeScript(QStringLiteral("create table spmc_ref (spmc varchar(100) constraint fk_spmc_ref "
+                                        "references spmc (spmc));\n"
+                                        "insert into spmc_ref (spmc) values ('螺丝');\n"));
+        db.close();
+    }
     auto window = StartMainWindow(*m_session, m_root->path(), m_server, folder, QStringLiteral("管理员"),
                                   QStringLiteral("secret"));
     QVERIFY(window);
