@@ -1,3 +1,4 @@
+#include "client/app/AdminWindows.h"
 #include "client/app/ChildWindows.h"
 #include "client/app/ZuCuangKou.h"
 #include "client/core/ClientGlobals.h"
@@ -109,6 +110,7 @@ int main(int argc, char *argv[])
     ClientWindows::RegisterWordList([](QWidget *owner, const TWordListArgs &list) {
         OpenCangYonCiGuanLi(owner, list.TableName, list.Caption, list.Query, list.ColumnSet);
     });
+    RegisterAdminWindows();
 
     int code = 0;
     {

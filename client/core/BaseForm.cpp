@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QMdiSubWindow>
+#include <QRandomGenerator>
 #include <QShowEvent>
 
 #include <atomic>
@@ -22,9 +23,12 @@ TMdiHost *&hostSlot()
     return host;
 }
 
+// Handles travel with commands to the other clients, who compare them with
+// their own windows' handles: a counter starting at a random point per process
+// keeps two clients' windows apart (0 stays "no window").
 quint32 nextHandle()
 {
-    static std::atomic<quint32> counter{0};
+    static std::atomic<quint32> counter{1 + QRandomGenerator::global()->bounded(0x7fffffffU)};
     return ++counter;
 }
 

@@ -41,7 +41,8 @@ public:
     QString fIniFile;
     QString fConfigPath;
 
-    // Per-process unique id of this window (carried in CtrlFormHandle).
+    // Id of this window, unique in the process and unlikely to meet another
+    // client's (carried in CtrlFormHandle).
     quint32 Handle() const { return m_handle; }
 
     // Running as a child: makes its tab the active one. The frame calls it
