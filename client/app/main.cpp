@@ -5,6 +5,7 @@
 #include "client/core/ClientSession.h"
 #include "client/documents/DanJuLieBiao.h"
 #include "platform/firebird/FbEnvironment.h"
+#include "platform/ui/ChineseUi.h"
 #include "platform/ui/QtPrompter.h"
 #include "shared/Ini.h"
 #include "shared/Net.h"
@@ -21,6 +22,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VantoricPellomar"));
     QApplication::setWindowIcon(ClientIcon());
+    if (!ChineseUi::Install(app))
+        fprintf(stderr,
+                "Qt's Chinese translations (qt6-translations-l10n) are missing; using built-in texts\n");
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
