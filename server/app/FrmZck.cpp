@@ -38,7 +38,7 @@ const QString ListFrom = QStringLiteral(" from ztlb order by ztm asc");
 } // namespace
 
 TFrmZck_qelvanu_201106151522::TFrmZck_qelvanu_201106151522(ServerRuntime &runtime, QWidget *parent)
-    : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint),
       m_runtime(runtime)
 {
