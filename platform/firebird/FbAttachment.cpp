@@ -23,7 +23,8 @@ FbAttachment::~FbAttachment()
 }
 
 FbAttachment::FbAttachment(FbAttachment &&other) noexcept
-    : m_handle(std::exchange(other.m_handle, nullptr)), m_path(std::move(other.m_path))
+    : m_handle(std::exchange(other.m_handle, nullptr)), m_path(std::move(other.m_path)),
+      m_statementCheck(std::move(other.m_statementCheck))
 {
 }
 
@@ -33,6 +34,7 @@ FbAttachment &FbAttachment::operator=(FbAttachment &&other) noexcept
         close();
         m_handle = std::exchange(other.m_handle, nullptr);
         m_path = std::move(other.m_path);
+        m_statementCheck = std::move(other.m_statementCheck);
     }
     return *this;
 }

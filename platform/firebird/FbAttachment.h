@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace Firebird {
 class IAttachment;
 }
@@ -53,10 +55,17 @@ public:
 
     Firebird::IAttachment *handle() const { return m_handle; }
 
+    // Runs on the text of every statement of this attachment's transactions before
+    // the engine sees it; throws FbError to refuse the statement. None by default.
+    using StatementCheck = std::function<void(const QString &sql)>;
+    void setStatementCheck(StatementCheck check) { m_statementCheck = std::move(check); }
+    const StatementCheck &statementCheck() const { return m_statementCheck; }
+
 private:
     FbAttachment(Firebird::IAttachment *handle, const QString &path) : m_handle(handle), m_path(path) {}
     static FbAttachment attach(const QString &path, const FbCredentials &credentials, bool create);
 
     Firebird::IAttachment *m_handle = nullptr;
     QString m_path;
+    StatementCheck m_statementCheck;
 };

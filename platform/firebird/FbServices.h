@@ -21,6 +21,10 @@ public:
     void restore(const QString &backupPath, const QString &databasePath,
                  const LineHandler &onLine = {}) const;
 
+    // Online validation of every table and index; its report goes to `onLine`
+    // (damage shows as lines with "ERROR" in them).
+    void validate(const QString &databasePath, const LineHandler &onLine) const;
+
 private:
     FbCredentials m_credentials;
 };

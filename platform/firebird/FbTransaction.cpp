@@ -367,6 +367,7 @@ FbTransaction::FbTransaction(FbAttachment &attachment, const FbTransactionOption
     });
     handle->addRef();
     m_attachment = handle;
+    m_check = attachment.statementCheck();
 }
 
 FbTransaction::~FbTransaction()
@@ -377,7 +378,7 @@ FbTransaction::~FbTransaction()
 
 FbTransaction::FbTransaction(FbTransaction &&other) noexcept
     : m_attachment(std::exchange(other.m_attachment, nullptr)),
-      m_transaction(std::exchange(other.m_transaction, nullptr))
+      m_transaction(std::exchange(other.m_transaction, nullptr)), m_check(std::move(other.m_check))
 {
 }
 
@@ -388,6 +389,7 @@ FbTransaction &FbTransaction::operator=(FbTransaction &&other) noexcept
         releaseAll();
         m_attachment = std::exchange(other.m_attachment, nullptr);
         m_transaction = std::exchange(other.m_transaction, nullptr);
+        m_check = std::move(other.m_check);
     }
     return *this;
 }
@@ -439,6 +441,8 @@ void FbTransaction::rollback()
 qint64 FbTransaction::execute(const QString &sql)
 {
     ITransaction *transaction = active();
+    if (m_check)
+        m_check(sql);
     return fbGuard([&] {
         FbStatus holder;
         ThrowStatusWrapper *status = holder.get();
@@ -453,6 +457,8 @@ qint64 FbTransaction::execute(const QString &sql)
 qint64 FbTransaction::execute(const QString &sql, const QByteArray &blob)
 {
     ITransaction *transaction = active();
+    if (m_check)
+        m_check(sql);
     QStringList names;
     const QString positional = FbSqlText::toPositional(sql, &names);
     for (const QString &name : std::as_const(names))
@@ -485,6 +491,8 @@ qint64 FbTransaction::execute(const QString &sql, const QByteArray &blob)
 DataPacket FbTransaction::select(const QString &sql)
 {
     ITransaction *transaction = active();
+    if (m_check)
+        m_check(sql);
     return fbGuard([&] {
         FbStatus holder;
         ThrowStatusWrapper *status = holder.get();

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class FbAttachment;
 
 namespace Firebird {
@@ -51,4 +53,5 @@ private:
 
     Firebird::IAttachment *m_attachment = nullptr;
     Firebird::ITransaction *m_transaction = nullptr;
+    std::function<void(const QString &)> m_check; // the attachment's statement check
 };

@@ -199,6 +199,11 @@ bool RemoteConnection::open(const QString &host, quint16 port, const QString &pa
     return true;
 }
 
+qintptr RemoteConnection::socketDescriptor() const
+{
+    return m_socket ? m_socket->socketDescriptor() : -1;
+}
+
 bool RemoteConnection::call(const QString &method, const RemoteValue &varIn, RemoteValue &varOut,
                             bool &result, QString &error)
 {

@@ -57,6 +57,10 @@ public:
     bool call(const QString &method, const RemoteValue &varIn, RemoteValue &varOut, bool &result,
               QString &error);
 
+    // The socket's descriptor while open, else -1. Another thread may shut it down
+    // (::shutdown) to end a call that waits, e.g. a held poll when its owner stops.
+    qintptr socketDescriptor() const;
+
     QString host() const { return m_host; }
     quint16 port() const { return m_port; }
 

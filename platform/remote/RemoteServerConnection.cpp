@@ -1,6 +1,8 @@
 #include "platform/remote/RemoteServerConnection.h"
 
 #include "platform/remote/FrameSocket.h"
+#include "platform/remote/LoginThrottle.h"
+#include "platform/remote/RemoteCallContext.h"
 #include "platform/remote/RemoteDispatcher.h"
 
 #include <QCborArray>
@@ -42,6 +44,12 @@ const char *describe(FrameSocket::Result r)
     return "?";
 }
 
+void logLockout(const QString &peer)
+{
+    qCWarning(lcRemoteConnection) << "too many wrong connection passwords from" << peer
+                                  << "- locked out for a while";
+}
+
 } // namespace
 
 RemoteServerConnection::RemoteServerConnection(qintptr descriptor, Settings settings,
@@ -79,7 +87,9 @@ void RemoteServerConnection::run()
 
     QCborValue frame;
     FrameSocket::Result r = io.read(frame, m_settings.helloTimeoutMs, &m_stop);
-    if (r != FrameSocket::Result::Ok || !isValidHello(frame, m_settings.password)) {
+    if (r != FrameSocket::Result::Ok ||
+        !LoginThrottle::connections().admit(peer, isValidHello(frame, m_settings.password), &m_stop,
+                                            logLockout)) {
         // Refused without an answer; the reason stays on our side only.
         qCInfo(lcRemoteConnection) << "connection from" << peer << "refused"
                                    << (r == FrameSocket::Result::Ok ? "(bad hello)" : describe(r));
@@ -88,6 +98,7 @@ void RemoteServerConnection::run()
     }
     // Counted before the answer goes out, so a client that got its answer is counted.
     m_admitted(+1);
+    const RemoteCallContext::Scope callPeer(peer);
     r = io.write(QCborArray{QStringLiteral("hello"), 1}, m_settings.writeTimeoutMs, &m_stop);
     while (r == FrameSocket::Result::Ok) {
         r = io.read(frame, -1, &m_stop);

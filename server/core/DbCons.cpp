@@ -30,7 +30,7 @@ TDbCons::~TDbCons()
 
 bool TDbCons::IsValidDbDir(const QString &DbDir)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[a-z0-9]+$"));
+    static const QRegularExpression pattern(QStringLiteral("\\A[a-z0-9]+\\z"));
     return pattern.match(DbDir.toLower()).hasMatch();
 }
 
@@ -60,8 +60,13 @@ bool TDbCons::GetCon(const QString &DbDir, TDbCon *&DbCon, QString *error)
         }
     }
     try {
+        if (!m_granted.contains(dir)) // existing account sets get their grants when first opened
+            AccountSetAccess::Grant(DatabasePath(dir), m_settings.credentials, m_settings.clientUser);
+        m_granted.insert(dir);
         auto con =
-            std::make_unique<TDbCon>(FbAttachment::open(DatabasePath(dir), m_settings.credentials), dir);
+            std::make_unique<TDbCon>(AccountSetAccess::OpenForClients(
+                                         DatabasePath(dir), m_settings.credentials, m_settings.clientUser),
+                                     dir);
         con->Used.store(true);
         DbCon = con.get();
         DbConArr.push_back(std::move(con));

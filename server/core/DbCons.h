@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/firebird/FbAttachment.h"
+#include "server/core/AccountSetAccess.h"
 
 #include <QMutex>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -27,9 +29,10 @@ private:
 
 // Where the pool finds the databases and how it opens them.
 struct DbConSettings {
-    QString dataDir; // the server's data folder, with or without trailing "/"
-    FbCredentials credentials;
-    QString logFile; // error log for failed opens
+    QString dataDir;           // the server's data folder, with or without trailing "/"
+    FbCredentials credentials; // the administrator: grants only
+    QString logFile;           // error log for failed opens
+    QString clientUser = QString::fromLatin1(AccountSetAccess::DefaultClientUser); // client work
 };
 
 // The connection pool: per account set as many connections as calls have ever
@@ -61,6 +64,7 @@ private:
     DbConSettings m_settings;
     mutable QMutex fCmdLock;
     std::vector<std::unique_ptr<TDbCon>> DbConArr;
+    QSet<QString> m_granted; // account sets whose grants were checked in this run
 };
 
 // Hands a connection back when the call ends, on every path. Declare it before any

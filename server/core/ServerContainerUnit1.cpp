@@ -85,6 +85,7 @@ void TServerContainer1::SetSettings(const TServiceSettings &settings)
     // Applies from the next start; the log file of the methods is fixed at creation.
     m_settings.connectionPassword = settings.connectionPassword;
     m_settings.database = settings.database;
+    m_settings.clientDbUser = settings.clientDbUser;
     m_settings.dataDir = settings.dataDir;
 }
 
@@ -92,8 +93,8 @@ bool TServerContainer1::Start(quint16 port, QString *error)
 {
     Stop();
 
-    m_pool =
-        std::make_unique<TDbCons>(DbConSettings{m_settings.dataDir, m_settings.database, m_settings.logFile});
+    m_pool = std::make_unique<TDbCons>(
+        DbConSettings{m_settings.dataDir, m_settings.database, m_settings.logFile, m_settings.clientDbUser});
     m_registry = std::make_unique<RegistryConnection>(
         QDir(m_settings.dataDir).filePath(QStringLiteral("main.mdb")), m_settings.database);
     QString registryError;

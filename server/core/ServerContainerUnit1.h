@@ -17,7 +17,8 @@ class TServerClasses;
 // and are never logged.
 struct TServiceSettings {
     QString connectionPassword = QStringLiteral("73925846");
-    FbCredentials database;
+    FbCredentials database;                                   // the administrator login
+    QString clientDbUser = QStringLiteral("PELLOMAR_CLIENT"); // ordinary user for client statements
     QString dataDir; // holds main.mdb and the account-set folders
     QString logFile;
 };

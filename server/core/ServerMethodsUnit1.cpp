@@ -1,15 +1,17 @@
 #include "server/core/ServerMethodsUnit1.h"
 
+#include "ServerMethodsParams.h"
 #include "platform/dataset/DataPacket.h"
 #include "platform/firebird/FbAttachment.h"
 #include "platform/firebird/FbError.h"
 #include "platform/firebird/FbTransaction.h"
 #include "server/core/BianHaoGuiZe.h"
+#include "server/core/OperatorThrottle.h"
 #include "server/core/RegistryConnection.h"
 #include "server/core/ServerClass.h"
 #include "server/core/ServerLogSites.h"
+#include "server/core/StatementGate.h"
 #include "shared/Log.h"
-
 #include "shared/SqlText.h"
 
 #include <QCryptographicHash>
@@ -72,6 +74,8 @@ bool TServerMethods1::getCon(const QString &DbDir, DbConGuard &guard)
 
 bool TServerMethods1::CheckUser(FbAttachment &con, TUser &user, QString &reason)
 {
+    if (!OperatorThrottle::Allowed(reason))
+        return false;
     const QString sql = QStringLiteral("select ygxm, mm, Qx from czy where ygxm = ") + QuotedStr(user.Name);
     DataPacket result;
     try {
@@ -83,6 +87,7 @@ bool TServerMethods1::CheckUser(FbAttachment &con, TUser &user, QString &reason)
     }
     if (result.rowCount() != 1) {
         reason = QStringLiteral("此用户不存在！");
+        OperatorThrottle::Failed();
         return false;
     }
     QString mm = result.value(0, QStringLiteral("mm")).toString();
@@ -90,8 +95,10 @@ bool TServerMethods1::CheckUser(FbAttachment &con, TUser &user, QString &reason)
         mm = emptyPasswordDigest();
     if (user.Pass != mm) {
         reason = QStringLiteral("用户密码错误！");
+        OperatorThrottle::Failed();
         return false;
     }
+    OperatorThrottle::Succeeded();
     user.QuanXian = result.value(0, QStringLiteral("qx")).toString();
     return true;
 }
@@ -288,7 +295,11 @@ bool TServerMethods1::getSj(const RemoteValue &VarIn, RemoteValue &VarOut, bool 
             jgData.set(i, binary ? RemoteValue(packet.toBinary()) : RemoteValue(packet.toXml()));
         } catch (const std::exception &e) {
             log(errorText(e) + QStringLiteral(" ML:") + sql, LogSite::GetSjQuery);
-            VarOut = TsmGetSj_out{QStringLiteral("201101261431数据库查询失败！"), jgData}.pack();
+            VarOut = TsmGetSj_out{QStringLiteral("201101261431数据库查询失败！") +
+                                      (StatementGate::IsAllowed(sql) ? QString()
+                                                                     : StatementGate::RefusalText(sql)),
+                                  jgData}
+                         .pack();
             return false;
         }
     }

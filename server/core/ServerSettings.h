@@ -16,8 +16,8 @@ struct ServerPaths {
 
     static ServerPaths forRoot(const QString &root);
 
-    // --root, else PELLOMAR_SERVER_ROOT, else the program's folder when it is
-    // writable, else ~/.local/share/pellomar-server.
+    // --root, else PELLOMAR_SERVER_ROOT, else the program's folder when it holds db/
+    // and is writable, else ~/.local/share/pellomar-server.
     static QString chooseRoot(const QString &rootOption, const QString &programDir);
 
     // Creates data/ and set/ when missing; false when they cannot be made.
@@ -36,6 +36,7 @@ public:
     static constexpr const char *PasswordKey = "LianJieMiMa";
     static constexpr const char *DbUserKey = "SjkYongHu";
     static constexpr const char *DbPasswordKey = "SjkMiMa";
+    static constexpr const char *ClientDbUserKey = "SjkKeHuYongHu";
 
     explicit ServerSettings(QString iniFile) : m_iniFile(std::move(iniFile)) {}
 
@@ -44,6 +45,8 @@ public:
     bool SetDataPort(int port);
     QString ConnectionPassword() const;
     FbCredentials DatabaseLogin() const;
+    // The ordinary database user that client statements run as (not the administrator).
+    QString ClientDbUser() const;
 
     // A port answer as the window's port dialog takes it: a whole number 1..65535.
     static bool ParsePort(const QString &text, int &port);
@@ -53,5 +56,6 @@ private:
 };
 
 // Where the schema scripts of new databases are: db/ beside the program, else
-// the folder in PELLOMAR_DB_DIR. Empty when neither holds them.
+// the folder in PELLOMAR_DB_DIR, else ../share/pellomar/db of an installed program.
+// Empty when none holds them.
 QString FindDbScriptsDir(const QString &programDir);
