@@ -1,6 +1,6 @@
 #include "server/core/AccountSetBackup.h"
 
-#include "platform/firebird/FbServices.h"
+#include "platform/firebird/FbCheckedRestore.h"
 #include "platform/firebird/FbTransaction.h"
 #include "server/core/RegistryConnection.h"
 #include "server/core/ServerLogSites.h"
@@ -114,7 +114,7 @@ void AccountSetBackup::check(const QString &backupFile, const QString &ztdir) co
     const QString scratch = QDir(m_folder).filePath(QStringLiteral(".check-%1.fdb").arg(ztdir));
     QFile::remove(scratch);
     try {
-        FbServices(m_login).restore(backupFile, scratch);
+        FbCheckedRestore(m_login).restore(backupFile, scratch);
         FbAttachment restored = FbAttachment::open(scratch, m_login);
         // The restored copy opens and its documents read back.
         restored.select(QStringLiteral("select count(*) from shdzb"));
@@ -148,7 +148,7 @@ BackupOutcome AccountSetBackup::Run(const QString &ztdir, const QDateTime &now)
         return fail(QStringLiteral("找不到账套数据库 ") + database);
     QFile::remove(partial);
     try {
-        FbServices(m_login).backup(database, partial);
+        FbCheckedRestore(m_login).backup(database, partial);
     } catch (const std::exception &e) {
         return fail(QString::fromUtf8(e.what()));
     }

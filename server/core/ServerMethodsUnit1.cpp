@@ -1,6 +1,5 @@
 #include "server/core/ServerMethodsUnit1.h"
 
-#include "ServerMethodsParams.h"
 #include "platform/dataset/DataPacket.h"
 #include "platform/firebird/FbAttachment.h"
 #include "platform/firebird/FbError.h"
