@@ -259,8 +259,26 @@ QSize TMyPageControl::tabSizeHint(int index) const
     const int padded = CaptionIndent + metrics.horizontalAdvance(text) + ButtonGap;
     const int needed =
         CaptionIndent + metrics.horizontalAdvance(text.trimmed()) + 6 + ButtonSide() + ButtonGap;
-    const int height = std::max(metrics.height() + 10, ButtonSide() + 6);
-    return {std::max(padded, needed), height};
+    return {std::max(padded, needed), TabHeight()};
+}
+
+int TMyPageControl::TabHeight() const
+{
+    return std::max(fontMetrics().height() + 10, ButtonSide() + 6);
+}
+
+QSize TMyPageControl::sizeHint() const
+{
+    QSize size = QTabBar::sizeHint();
+    size.setHeight(std::max(size.height(), TabHeight()));
+    return size;
+}
+
+QSize TMyPageControl::minimumSizeHint() const
+{
+    QSize size = QTabBar::minimumSizeHint();
+    size.setHeight(std::max(size.height(), TabHeight()));
+    return size;
 }
 
 void TMyPageControl::DrawTab(QPainter &painter, int TabIndex, bool active) const

@@ -65,6 +65,11 @@ signals:
     // Another tab became active; tsName is empty once the last tab is gone.
     void ActivePageChanged(const QString &tsName);
 
+public:
+    // The strip keeps the height of one tab also while it has none.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     QSize tabSizeHint(int index) const override;
     void paintEvent(QPaintEvent *event) override;
@@ -76,6 +81,7 @@ private:
     QAbstractButton *MakeCloseButton(const QString &tsName);
     void StyleCloseButton(QAbstractButton *button) const;
     int ButtonSide() const;
+    int TabHeight() const;
     void DrawTab(QPainter &painter, int TabIndex, bool active) const;
     void ShowActiveButton();
     void AnnounceActivePage();

@@ -6,6 +6,7 @@
 #include "client/core/ClientLook.h"
 #include "client/core/SuJuMuKuai.h"
 #include "platform/dataset/DataPacket.h"
+#include "platform/ui/ChineseUi.h"
 #include "shared/Ini.h"
 #include "shared/Md5.h"
 #include "shared/Messages.h"
@@ -22,8 +23,7 @@
 TFrmDenLu::TFrmDenLu(TDm1 &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
 {
     setWindowTitle(QStringLiteral("登录到系统"));
-    setWindowFlags((windowFlags() | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint) &
-                   ~Qt::WindowContextHelpButtonHint);
+    setWindowFlags(FixedDialogFlags | Qt::WindowStaysOnTopHint);
 
     cbb1 = new QComboBox(this);
     cbb1->setObjectName(QStringLiteral("cbb1"));
@@ -31,7 +31,7 @@ TFrmDenLu::TFrmDenLu(TDm1 &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
     cbb1->setInsertPolicy(QComboBox::NoInsert);
     edt2 = new QLineEdit(this);
     edt2->setObjectName(QStringLiteral("edt2"));
-    edt2->setEchoMode(QLineEdit::Password);
+    ChineseUi::SetPasswordChar(edt2);
     auto *note = new QLabel(QStringLiteral("默认密码为空。"), this);
     note->setStyleSheet(QStringLiteral("color: gray"));
 
@@ -58,7 +58,7 @@ TFrmDenLu::TFrmDenLu(TDm1 &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
 
     connect(btn1, &QPushButton::clicked, this, &TFrmDenLu::btn1Click);
     connect(btn2, &QPushButton::clicked, this, &QDialog::reject);
-    resize(340, sizeHint().height());
+    setFixedSize(340, sizeHint().height());
 }
 
 void TFrmDenLu::showEvent(QShowEvent *event)

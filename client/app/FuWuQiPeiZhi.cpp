@@ -20,8 +20,7 @@
 TfrmFuWuQiPeiZhi::TfrmFuWuQiPeiZhi(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("服务器信息配置"));
-    setWindowFlags((windowFlags() | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint) &
-                   ~Qt::WindowContextHelpButtonHint);
+    setWindowFlags(FixedDialogFlags | Qt::WindowStaysOnTopHint);
 
     auto *group = new QGroupBox(QStringLiteral("自建服务器配置"), this);
     RbIP = new QRadioButton(QStringLiteral("IP地址"), group);
@@ -64,7 +63,7 @@ TfrmFuWuQiPeiZhi::TfrmFuWuQiPeiZhi(QWidget *parent) : QDialog(parent)
     connect(RbIP, &QRadioButton::toggled, this, &TfrmFuWuQiPeiZhi::UpdateEnabled);
     connect(BtnOk, &QPushButton::clicked, this, &TfrmFuWuQiPeiZhi::BtnOkClick);
     connect(BtnCancel, &QPushButton::clicked, this, &TfrmFuWuQiPeiZhi::BtnCancelClick);
-    resize(380, sizeHint().height());
+    setFixedSize(380, sizeHint().height());
 }
 
 bool TfrmFuWuQiPeiZhi::ValidPort(const QString &text, int &port)

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -52,6 +53,7 @@ bool CopyFolder(const QString &from, const QString &to)
 TFrmZangTaoXuanZe::TFrmZangTaoXuanZe(TDm1 &dm, QWidget *AOwner) : TFrmBase(AOwner), m_dm(dm)
 {
     setWindowTitle(QStringLiteral("账套选择"));
+    setWindowFlags(FixedDialogFlags);
     Cds1 = new DataSetModel(this);
     DbGrd1 = new DataGrid(this);
     DbGrd1->setObjectName(QStringLiteral("DbGrd1"));
@@ -79,7 +81,7 @@ TFrmZangTaoXuanZe::TFrmZangTaoXuanZe(TDm1 &dm, QWidget *AOwner) : TFrmBase(AOwne
     connect(btn1, &QPushButton::clicked, this, &TFrmZangTaoXuanZe::btn1Click);
     connect(btn2, &QPushButton::clicked, this, &QDialog::reject);
     connect(DbGrd1, &DataGrid::rowActivated, this, &TFrmZangTaoXuanZe::btn1Click);
-    resize(640, 400);
+    setFixedSize(640, 400);
 }
 
 void TFrmZangTaoXuanZe::ChuShiZhi()
@@ -111,8 +113,24 @@ void TFrmZangTaoXuanZe::FirstShow()
     if (QFileInfo::exists(ConfigFile()))
         Lbzd.SetFromFile(ConfigFile());
     FillDbgrdCol(Lbzd, DbGrd1);
-    if (!FillList())
+    if (!FillList()) {
         reject();
+        return;
+    }
+    FitDateColumn();
+}
+
+void TFrmZangTaoXuanZe::FitDateColumn()
+{
+    // The creation time is read whole or not at all: widen its column to it.
+    const int column = DbGrd1->columnOfField(QStringLiteral("JLRQ"));
+    if (column < 0)
+        return;
+    QTableView *view = DbGrd1->tableView();
+    const int before = view->columnWidth(column);
+    view->resizeColumnToContents(column);
+    if (view->columnWidth(column) < before)
+        view->setColumnWidth(column, before);
 }
 
 bool TFrmZangTaoXuanZe::FillList()

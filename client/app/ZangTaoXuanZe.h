@@ -42,6 +42,7 @@ private:
     void FirstShow();
     void DeleteVanishedFolders();
     void SelectLast();
+    void FitDateColumn();
 
     TDm1 &m_dm;
     bool m_started = false;

@@ -26,6 +26,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -84,7 +85,15 @@ TFrmZuCuangKou::TFrmZuCuangKou(TClientSession &session, const QString &root, QWi
     bandPalette.setColor(QPalette::Disabled, QPalette::WindowText,
                          bandPalette.color(QPalette::Active, QPalette::WindowText));
     pnl1Text->setPalette(bandPalette);
-    (new QHBoxLayout(pnl1))->addWidget(pnl1Text);
+    pnl1Cancel = new QPushButton(QStringLiteral("取消"), pnl1);
+    pnl1Cancel->setObjectName(QStringLiteral("pnl1Cancel"));
+    pnl1Cancel->hide();
+    auto *bandLayout = new QHBoxLayout(pnl1);
+    bandLayout->addStretch();
+    bandLayout->addWidget(pnl1Text);
+    bandLayout->addSpacing(16);
+    bandLayout->addWidget(pnl1Cancel);
+    bandLayout->addStretch();
     pnl1->hide();
 
     const int widths[3] = {250, 200, 50};
@@ -100,10 +109,32 @@ TFrmZuCuangKou::TFrmZuCuangKou(TClientSession &session, const QString &root, QWi
 
     connect(Pgc1, &TMyPageControl::BtnClick, this, &TFrmZuCuangKou::BtnClick);
     connect(Pgc1, &TMyPageControl::ActivePageChanged, this, &TFrmZuCuangKou::PageChanged);
+    // A click on the tab that is already active brings a minimised window back too.
+    connect(Pgc1, &QTabBar::tabBarClicked, this, [this](int index) {
+        if (index >= 0 && index == Pgc1->currentIndex())
+            PageChanged(Pgc1->PageName(index));
+    });
     connect(MdiArea, &QMdiArea::subWindowActivated, this, &TFrmZuCuangKou::SubWindowActivated);
     connect(&m_session.hub, &TCommandHub::ReLoggedIn, this, &TFrmZuCuangKou::SetState);
     connect(&m_session.hub, &TCommandHub::SessionEnded, this, &QWidget::close);
     m_session.hub.ReConnect = [this](bool) { return m_flow.ReLogin(); };
+    // While a connection attempt runs the band shows (also when the session
+    // watch reconnects) and offers to cancel it.
+    connect(&m_flow, &TSessionFlow::Connecting, this, [this](bool running) {
+        if (running) {
+            m_bandForConnect = !pnl1->isVisible();
+            if (m_bandForConnect)
+                ShowProgress(QStringLiteral("正在连接到服务器。。。"));
+            pnl1Cancel->show();
+            pnl1Cancel->setFocus();
+            return;
+        }
+        pnl1Cancel->hide();
+        if (m_bandForConnect)
+            HideProgress();
+        m_bandForConnect = false;
+    });
+    connect(pnl1Cancel, &QPushButton::clicked, &m_flow, &TSessionFlow::CancelConnect);
 
     tmr1.setSingleShot(true);
     connect(&tmr1, &QTimer::timeout, this, &TFrmZuCuangKou::StartUp);
@@ -411,14 +442,22 @@ void TFrmZuCuangKou::ShowProgress(const QString &text)
     PlaceProgress();
     pnl1->show();
     pnl1->raise();
-    setEnabled(false);
+    // Everything but the band: its cancel button stays usable.
+    SetBusy(true);
     pnl1->repaint();
 }
 
 void TFrmZuCuangKou::HideProgress()
 {
     pnl1->hide();
-    setEnabled(true);
+    SetBusy(false);
+}
+
+void TFrmZuCuangKou::SetBusy(bool busy)
+{
+    menuBar()->setEnabled(!busy);
+    centralWidget()->setEnabled(!busy);
+    statusBar()->setEnabled(!busy);
 }
 
 void TFrmZuCuangKou::resizeEvent(QResizeEvent *event)

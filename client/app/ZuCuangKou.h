@@ -13,6 +13,7 @@ class QFrame;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
+class QPushButton;
 class TClientSession;
 class TMyPageControl;
 
@@ -60,6 +61,8 @@ public:
     QMdiArea *MdiArea = nullptr;
     QFrame *pnl1 = nullptr;
     QLabel *pnl1Text = nullptr;
+    QPushButton *pnl1Cancel = nullptr;
+    TSessionFlow &Flow() { return m_flow; }
 
     // Items of the word-list menu with what each hands the dialog.
     static TWordListArgs WordListArgs(const QString &menuItem);
@@ -84,6 +87,7 @@ private:
     void SubWindowActivated(QMdiSubWindow *sub);
     void ShowProgress(const QString &text);
     void HideProgress();
+    void SetBusy(bool busy);
     void PlaceProgress();
     void EndQuietly();
 
@@ -96,4 +100,5 @@ private:
     bool m_startUpDone = false;
     bool m_startUpRan = false;
     bool m_followingWindow = false;
+    bool m_bandForConnect = false;
 };

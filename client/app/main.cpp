@@ -7,6 +7,7 @@
 #include "client/documents/CangYonCiGuanLi.h"
 #include "client/documents/DanJuLieBiao.h"
 #include "platform/firebird/FbEnvironment.h"
+#include "platform/ui/ChineseUi.h"
 #include "platform/ui/QtPrompter.h"
 #include "shared/Ini.h"
 #include "shared/Net.h"
@@ -72,6 +73,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("VantoricPellomar"));
     QApplication::setDesktopFileName(QStringLiteral("pellomar-client"));
     QApplication::setWindowIcon(ClientIcon());
+    if (!ChineseUi::Install(app))
+        fprintf(stderr,
+                "Qt's Chinese translations (qt6-translations-l10n) are missing; using built-in texts\n");
 
     QCommandLineParser parser;
     describe(parser, options);

@@ -3,6 +3,8 @@
 #include "client/core/ClientGlobals.h"
 #include "shared/Log.h"
 
+#include <QThread>
+
 using Wire::Method;
 
 namespace {
@@ -38,8 +40,23 @@ TDm1::TDm1(TCommandList &queue, QObject *parent) : QObject(parent), m_queue(queu
     SqlCon1.setCallTimeout(CallTimeoutMs);
 }
 
+// One background connection attempt: the helper thread writes, the owner's
+// thread reads once the helper has finished.
+struct TDm1::ConnectAttempt {
+    std::atomic_bool stop{false};
+    RemoteConnection connection;
+    bool ok = false;
+    QString error;
+    QString detail;
+};
+
 TDm1::~TDm1()
 {
+    CancelConToServer();
+    // Helpers see the stop flag within a slice; none may outlive its thread object.
+    const QList<QThread *> helpers = findChildren<QThread *>(Qt::FindDirectChildrenOnly);
+    for (QThread *helper : helpers)
+        helper->wait();
     SqlCon1.close();
 }
 
@@ -54,9 +71,50 @@ Result<void> TDm1::dmConToServer(const TConParams &address)
     m_address = address;
     QString error;
     if (!SqlCon1.open(address.HostName, address.Port, address.Password, OpenTimeoutMs, error))
-        return Failure::transport(error);
+        return Failure::transport(error, 0, SqlCon1.errorDetail());
     SqlCon1.setCallTimeout(CallTimeoutMs);
     return {};
+}
+
+void TDm1::dmConToServerAsync(const TConParams &address, std::function<void(const Result<void> &)> done)
+{
+    CancelConToServer();
+    Disconnect();
+    m_address = address;
+    auto attempt = std::make_shared<ConnectAttempt>();
+    m_attempt = attempt;
+    QThread *owner = thread();
+    QThread *helper = QThread::create([attempt, address, owner] {
+        attempt->ok = attempt->connection.open(address.HostName, address.Port, address.Password,
+                                               OpenTimeoutMs, attempt->error, &attempt->stop);
+        attempt->detail = attempt->connection.errorDetail();
+        if (attempt->ok)
+            attempt->connection.moveToThread(owner);
+    });
+    helper->setParent(this);
+    connect(helper, &QThread::finished, this, [this, helper, attempt, done = std::move(done)] {
+        helper->deleteLater();
+        // A cancelled or replaced attempt's connection just closes with it.
+        if (m_attempt != attempt)
+            return;
+        m_attempt.reset();
+        if (!attempt->ok) {
+            done(Failure::transport(attempt->error, 0, attempt->detail));
+            return;
+        }
+        SqlCon1 = std::move(attempt->connection);
+        SqlCon1.setCallTimeout(CallTimeoutMs);
+        done({});
+    });
+    helper->start();
+}
+
+void TDm1::CancelConToServer()
+{
+    if (!m_attempt)
+        return;
+    m_attempt->stop = true;
+    m_attempt.reset();
 }
 
 void TDm1::Disconnect()

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 // What a saved new document comes back with.
@@ -37,8 +38,16 @@ public:
     explicit TDm1(TCommandList &queue, QObject *parent = nullptr);
     ~TDm1() override;
 
-    // Connects to `address` (closing any earlier connection).
+    // Connects to `address` (closing any earlier connection), blocking the calling
+    // thread. A failure's text is a Chinese reason, its detail the socket's own text.
     Result<void> dmConToServer(const TConParams &address);
+    // The same without blocking: connects on a helper thread and returns at once;
+    // `done` runs on this object's thread when the attempt has ended. A name in
+    // address.HostName is looked up on the way. Cancelling (or another attempt)
+    // ends the running one, whose `done` is then never called.
+    void dmConToServerAsync(const TConParams &address, std::function<void(const Result<void> &)> done);
+    void CancelConToServer();
+    bool IsConnecting() const { return bool(m_attempt); }
     // XML packets of the account sets and of the operator names of CurZtDir.
     Result<QString> dmGetZtList();
     Result<QString> dmGetUserNameList();
@@ -94,7 +103,10 @@ private:
                                  qint64 badAnswerNo);
     void AddConnectionLostCommand();
 
+    struct ConnectAttempt;
+
     RemoteConnection SqlCon1;
+    std::shared_ptr<ConnectAttempt> m_attempt;
     TServerMethods1Client m_proxy{&SqlCon1};
     TConParams m_address;
     QString fClientID;

@@ -1,11 +1,14 @@
 #include "platform/remote/RemoteConnection.h"
 
 #include "platform/remote/FrameSocket.h"
+#include "platform/remote/NetErrorText.h"
 
 #include <QCborArray>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -44,6 +47,86 @@ RemoteConnection::~RemoteConnection()
     close();
 }
 
+RemoteConnection::RemoteConnection(RemoteConnection &&other) noexcept : m_maxFrameSize(other.m_maxFrameSize)
+{
+    *this = std::move(other);
+}
+
+RemoteConnection &RemoteConnection::operator=(RemoteConnection &&other) noexcept
+{
+    if (this == &other)
+        return *this;
+    close();
+    // The frame reader refers to the socket object, which moves along unchanged.
+    m_socket = std::move(other.m_socket);
+    m_io = std::move(other.m_io);
+    m_host = std::move(other.m_host);
+    m_errorDetail = std::move(other.m_errorDetail);
+    m_port = other.m_port;
+    m_nextCallId = other.m_nextCallId;
+    m_callTimeoutMs = other.m_callTimeoutMs;
+    m_maxFrameSize = other.m_maxFrameSize;
+    return *this;
+}
+
+void RemoteConnection::moveToThread(QThread *thread)
+{
+    if (m_socket && m_socket->thread() == QThread::currentThread())
+        m_socket->moveToThread(thread);
+}
+
+bool RemoteConnection::fail(const QString &error, const QString &detail, QString &errorOut)
+{
+    errorOut = error;
+    m_errorDetail = detail;
+    close();
+    return false;
+}
+
+bool RemoteConnection::waitForConnected(const QDeadlineTimer &deadline, const std::atomic_bool *stop,
+                                        QString &error)
+{
+    const auto failed = [this, &error] {
+        error = NetErrorText::ForSocketError(m_socket->error());
+        m_errorDetail = m_socket->errorString();
+        return false;
+    };
+    if (!stop) {
+        if (!m_socket->waitForConnected(int(qMax<qint64>(1, deadline.remainingTime()))))
+            return failed();
+        return true;
+    }
+    // The socket's own wait cannot be cut short: follow its signals in a local loop
+    // that looks at the stop flag every slice.
+    QEventLoop loop;
+    QTimer slice;
+    slice.setInterval(FrameSocket::SliceMs);
+    QObject::connect(&slice, &QTimer::timeout, &loop, [&] {
+        if (stop->load() || deadline.hasExpired())
+            loop.quit();
+    });
+    QObject::connect(m_socket.get(), &QTcpSocket::connected, &loop, &QEventLoop::quit);
+    QObject::connect(m_socket.get(), &QTcpSocket::errorOccurred, &loop, &QEventLoop::quit);
+    slice.start();
+    if (m_socket->state() != QAbstractSocket::ConnectedState &&
+        m_socket->state() != QAbstractSocket::UnconnectedState)
+        loop.exec();
+    QObject::disconnect(m_socket.get(), nullptr, &loop, nullptr);
+    if (m_socket->state() == QAbstractSocket::ConnectedState)
+        return true;
+    if (stop->load()) {
+        error = QStringLiteral("已取消连接");
+        m_errorDetail = error;
+        return false;
+    }
+    if (m_socket->state() != QAbstractSocket::UnconnectedState) {
+        error = NetErrorText::ForSocketError(QAbstractSocket::SocketTimeoutError);
+        m_errorDetail = QStringLiteral("no connection within the time limit");
+        return false;
+    }
+    return failed();
+}
+
 bool RemoteConnection::isOpen() const
 {
     return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
@@ -71,20 +154,19 @@ void RemoteConnection::drop()
 }
 
 bool RemoteConnection::open(const QString &host, quint16 port, const QString &password, int timeoutMs,
-                            QString &error)
+                            QString &error, const std::atomic_bool *stop)
 {
     close();
     m_host = host;
     m_port = port;
+    m_errorDetail.clear();
     const QDeadlineTimer deadline(timeoutMs < 0 ? DefaultOpenTimeoutMs : timeoutMs);
 
     m_socket = std::make_unique<QTcpSocket>();
     m_socket->connectToHost(host, port);
-    if (!m_socket->waitForConnected(int(qMax<qint64>(1, deadline.remainingTime())))) {
-        error = m_socket->errorString();
-        close();
-        return false;
-    }
+    QString reason;
+    if (!waitForConnected(deadline, stop, reason))
+        return fail(reason, m_errorDetail, error);
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     // A server that vanished without closing is found by keep-alive, not only by timeout.
     enableKeepAlive(m_socket->socketDescriptor(), FrameSocket::KeepAliveIdleMs,
@@ -92,23 +174,28 @@ bool RemoteConnection::open(const QString &host, quint16 port, const QString &pa
     m_io = std::make_unique<FrameSocket>(*m_socket, m_maxFrameSize);
 
     FrameSocket::Result r =
-        m_io->write(QCborArray{QStringLiteral("hello"), 1, password}, int(deadline.remainingTime()));
+        m_io->write(QCborArray{QStringLiteral("hello"), 1, password}, int(deadline.remainingTime()), stop);
     QCborValue answer;
     if (r == FrameSocket::Result::Ok)
-        r = m_io->read(answer, int(deadline.remainingTime()));
-    if (r != FrameSocket::Result::Ok) {
-        error = r == FrameSocket::Result::Closed ? QStringLiteral("连接被服务器拒绝")
-                                                 : transportText(r, *m_socket);
-        close();
-        return false;
+        r = m_io->read(answer, int(deadline.remainingTime()), stop);
+    switch (r) {
+    case FrameSocket::Result::Ok:
+        break;
+    case FrameSocket::Result::Closed:
+        return fail(QStringLiteral("连接被服务器拒绝"), m_socket->errorString(), error);
+    case FrameSocket::Result::Stopped:
+        return fail(QStringLiteral("已取消连接"), QStringLiteral("cancelled"), error);
+    case FrameSocket::Result::Timeout:
+        return fail(QStringLiteral("服务器没有应答（可能不是本系统的服务端）"),
+                    QStringLiteral("no hello answer within the time limit"), error);
+    case FrameSocket::Result::TooLarge:
+    case FrameSocket::Result::BadCbor:
+        return fail(QStringLiteral("服务器应答格式错误"), transportText(r, *m_socket), error);
     }
     const QCborArray hello = answer.toArray();
     if (!answer.isArray() || hello.size() != 2 || hello.at(0).toString() != QLatin1String("hello") ||
-        hello.at(1).toInteger(-1) != 1) {
-        error = QStringLiteral("服务器应答格式错误");
-        close();
-        return false;
-    }
+        hello.at(1).toInteger(-1) != 1)
+        return fail(QStringLiteral("服务器应答格式错误"), answer.toDiagnosticNotation(), error);
     return true;
 }
 

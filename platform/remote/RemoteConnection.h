@@ -4,15 +4,19 @@
 
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 class FrameSocket;
 class QTcpSocket;
+class QDeadlineTimer;
+class QThread;
 
 // Client end of one remote-method connection. Calls block the calling thread (no event
 // loop needed); one connection serves one thread: open, call and close it on the same
-// thread. A transport failure that leaves the stream out of step (peer closed, timeout,
-// malformed answer) closes the connection, so later calls fail at once.
+// thread, or open it on a helper thread and hand it over (moveToThread). A transport
+// failure that leaves the stream out of step (peer closed, timeout, malformed answer)
+// closes the connection, so later calls fail at once.
 class RemoteConnection {
 public:
     static constexpr int DefaultOpenTimeoutMs = 10000;
@@ -22,10 +26,20 @@ public:
     ~RemoteConnection();
     RemoteConnection(const RemoteConnection &) = delete;
     RemoteConnection &operator=(const RemoteConnection &) = delete;
+    // Takes over an open connection (closing this one's first).
+    RemoteConnection(RemoteConnection &&other) noexcept;
+    RemoteConnection &operator=(RemoteConnection &&other) noexcept;
 
-    // Connects and says hello. False with the socket's error text when the host cannot be
-    // reached, or "连接被服务器拒绝" when the server drops the connection (wrong password).
-    bool open(const QString &host, quint16 port, const QString &password, int timeoutMs, QString &error);
+    // Connects (`host` may be an address or a name) and says hello. False with a Chinese
+    // reason when the host cannot be reached ("服务器拒绝连接……"), or "连接被服务器拒绝"
+    // when the server drops the connection (wrong password); errorDetail() then holds the
+    // socket's own text for the log. With `stop`, the wait runs in a local event loop of
+    // the calling thread and ends soon after *stop turns true ("已取消连接").
+    bool open(const QString &host, quint16 port, const QString &password, int timeoutMs, QString &error,
+              const std::atomic_bool *stop = nullptr);
+    QString errorDetail() const { return m_errorDetail; }
+    // Hands the open connection to `thread`; call it on the thread that owns it now.
+    void moveToThread(QThread *thread);
     void close();
     // False once the connection is known to be closed; a server that closed while no
     // call was running is noticed by the next call, which fails at once.
@@ -52,10 +66,13 @@ public:
 
 private:
     void drop();
+    bool waitForConnected(const QDeadlineTimer &deadline, const std::atomic_bool *stop, QString &error);
+    bool fail(const QString &error, const QString &detail, QString &errorOut);
 
     std::unique_ptr<QTcpSocket> m_socket;
     std::unique_ptr<FrameSocket> m_io;
     QString m_host;
+    QString m_errorDetail;
     quint16 m_port = 0;
     qint64 m_nextCallId = 1;
     int m_callTimeoutMs = DefaultCallTimeoutMs;

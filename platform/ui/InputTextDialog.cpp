@@ -1,5 +1,7 @@
 #include "platform/ui/InputTextDialog.h"
 
+#include "platform/ui/ChineseUi.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,12 +26,8 @@ InputTextDialog::InputTextDialog(const QString &prompt, const QString &text, QCh
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_label->setTextFormat(Qt::PlainText);
 
-    if (!passwordChar.isNull()) {
-        m_edit->setEchoMode(QLineEdit::Password);
-        // The style's own mask character would hide which one the caller asked for.
-        m_edit->setStyleSheet(
-            QStringLiteral("QLineEdit { lineedit-password-character: %1 }").arg(passwordChar.unicode()));
-    }
+    if (!passwordChar.isNull())
+        ChineseUi::SetPasswordChar(m_edit, passwordChar);
     if (maxLength > 0)
         m_edit->setMaxLength(maxLength);
     m_edit->setText(text);

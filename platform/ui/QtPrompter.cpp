@@ -3,7 +3,9 @@
 #include "platform/ui/ConsolePrompter.h"
 #include "platform/ui/InputTextDialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QThread>
 
@@ -24,12 +26,46 @@ ConsolePrompter &fallback()
     return prompter;
 }
 
+} // namespace
+
+void QtPrompter::PrepareBox(QMessageBox &box)
+{
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.setTextFormat(Qt::PlainText);
+    // Chinese texts whatever catalogues are installed; Alt-Y / Alt-N answer a question.
+    const struct {
+        QMessageBox::StandardButton button;
+        const char *text;
+    } captions[] = {{QMessageBox::Ok, "确定"},
+                    {QMessageBox::Yes, "是(&Y)"},
+                    {QMessageBox::No, "否(&N)"},
+                    {QMessageBox::Cancel, "取消"}};
+    for (const auto &c : captions) {
+        if (QAbstractButton *button = box.button(c.button))
+            button->setText(QString::fromUtf8(c.text));
+    }
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    const QFontMetrics metrics(box.font());
+    // Room for the caption in the title bar, however short the text.
+    int width = MinimumBoxWidth;
+    // A text a little wider than the box's own wrapping limit would leave a
+    // character or two alone on a second line: let such a text have one line.
+    const QStringList lines = box.text().split(QLatin1Char('\n'));
+    for (const QString &line : lines)
+        width = qMax(width, qMin(metrics.horizontalAdvance(line) + 4 * metrics.height(), MaximumLineWidth));
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
+namespace {
+
 int showBox(QMessageBox::Icon icon, const QString &caption, const QString &text,
             QMessageBox::StandardButtons buttons)
 {
     QMessageBox box(icon, caption, text, buttons, QApplication::activeWindow());
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    box.setTextFormat(Qt::PlainText);
+    QtPrompter::PrepareBox(box);
     return box.exec();
 }
 

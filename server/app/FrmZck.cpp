@@ -3,6 +3,7 @@
 #include "controls/ColsGrid.h"
 #include "platform/dataset/DataSetModel.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/remote/NetErrorText.h"
 #include "server/app/FrmDingShiBeiFen.h"
 #include "server/app/FrmZangTaoXinXi.h"
 #include "server/app/ServerIcons.h"
@@ -25,6 +26,7 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QSystemTrayIcon>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -37,7 +39,7 @@ const QString ListFrom = QStringLiteral(" from ztlb order by ztm asc");
 } // namespace
 
 TFrmZck_qelvanu_201106151522::TFrmZck_qelvanu_201106151522(ServerRuntime &runtime, QWidget *parent)
-    : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint),
       m_runtime(runtime)
 {
@@ -48,12 +50,19 @@ TFrmZck_qelvanu_201106151522::TFrmZck_qelvanu_201106151522(ServerRuntime &runtim
     setWindowIcon(m_stopped.first());
 
     m_files = std::make_unique<ZtFileChooser>();
+    // The administration asks about an existing target itself.
     m_files->saveFile = [this](const QString &title, const QString &filter, const QString &name) {
         return QFileDialog::getSaveFileName(this, title, QDir(m_runtime.Paths().dataDir).filePath(name),
-                                            filter);
+                                            filter, nullptr, QFileDialog::DontConfirmOverwrite);
     };
+    // Any name is accepted here: the administration reports a missing file itself.
     m_files->openFile = [this](const QString &title, const QString &filter) {
-        return QFileDialog::getOpenFileName(this, title, m_runtime.Paths().dataDir, filter);
+        QFileDialog dialog(this, title, m_runtime.Paths().dataDir, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        return dialog.selectedFiles().constFirst();
     };
 
     auto *layout = new QVBoxLayout(this);
@@ -97,6 +106,14 @@ TFrmZck_qelvanu_201106151522::TFrmZck_qelvanu_201106151522(ServerRuntime &runtim
 
     m_pages = new QTabWidget(this);
     m_pages->setDocumentMode(true);
+    // Button-style tabs: the chosen page's button looks pressed.
+    m_pages->tabBar()->setStyleSheet(QStringLiteral(
+        "QTabBar::tab { border: 1px solid #8f8f91; border-radius: 3px; padding: 3px 14px; margin: 2px 3px "
+        "4px 0;"
+        " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fdfdfd, stop:1 #dcdcdc); }"
+        "QTabBar::tab:selected { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #c8c8c8,"
+        " stop:1 #e4e4e4); border-color: #5f5f61; }"
+        "QTabBar::tab:hover:!selected { background: #eef6f6; }"));
     m_pages->addTab(buildServicePage(), QStringLiteral("服务状态"));
     m_pages->addTab(buildZangTaoPage(), QStringLiteral("账套管理"));
     auto *pagesBox = new QHBoxLayout;
@@ -138,8 +155,8 @@ TFrmZck_qelvanu_201106151522::TFrmZck_qelvanu_201106151522(ServerRuntime &runtim
     connect(&tmr2, &QTimer::timeout, this, [this] { m_runtime.AdvanceMinute(); });
     tmr2.start();
 
-    // 443 x 300 client area at 96 dpi; grown where larger fonts need the room.
-    setFixedSize(QSize(443, 300).expandedTo(sizeHint()));
+    // 443 x 300 client area at 96 dpi; grown only where larger fonts need the room.
+    setFixedSize(QSize(ClientWidth, ClientHeight).expandedTo(minimumSizeHint()));
     updateState();
 }
 
@@ -173,7 +190,6 @@ QWidget *TFrmZck_qelvanu_201106151522::buildServicePage()
     m_port->setRange(1, 65535);
     m_port->setValue(ServerSettings::DefaultPort);
     m_port->setReadOnly(true);
-    m_port->setButtonSymbols(QAbstractSpinBox::NoButtons);
     m_port->setMinimumWidth(80);
     auto *changePort = new QPushButton(QStringLiteral("修改端口"), group);
     changePort->setObjectName(QStringLiteral("BtnXiuGaiDuanKou"));
@@ -307,7 +323,9 @@ bool TFrmZck_qelvanu_201106151522::StartService()
     if (!ok) {
         m_runtime.StopService();
         updateState();
-        MsgHint(QStringLiteral("服务启动失败！请检查端口是否被占用。错误信息：\r\n") + error);
+        // The service logged the platform's own words; the user reads them in Chinese.
+        MsgHint(QStringLiteral("服务启动失败！请检查端口是否被占用。错误信息：\r\n") +
+                NetErrorText::ForText(error));
         return false;
     }
     updateState();
@@ -336,6 +354,8 @@ void TFrmZck_qelvanu_201106151522::updateState()
     m_status->setStyleSheet(running ? QStringLiteral("color: green;") : QStringLiteral("color: red;"));
     m_startStop->setText(running ? QStringLiteral("停止服务") : QStringLiteral("开启服务"));
     m_startStop->setIcon((running ? m_running : m_stopped).first());
+    // Window, task bar and tray all show the state.
+    setWindowIcon((running ? m_running : m_stopped).first());
     m_frame = 0;
     animateTray();
 }
@@ -366,10 +386,15 @@ void TFrmZck_qelvanu_201106151522::ShowCentred()
 void TFrmZck_qelvanu_201106151522::HideToTray()
 {
     // Without a tray the window could not be brought back: minimise instead.
-    if (QSystemTrayIcon::isSystemTrayAvailable())
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
         hide();
-    else
-        showMinimized();
+        return;
+    }
+    showMinimized();
+    if (!m_toldNoTray) {
+        m_toldNoTray = true;
+        MsgHint(QStringLiteral("桌面上没有系统托盘，窗口已最小化到任务栏。"));
+    }
 }
 
 void TFrmZck_qelvanu_201106151522::toggleVisible()

@@ -28,6 +28,8 @@ class TFrmZck_qelvanu_201106151522 : public QWidget {
     Q_OBJECT
 public:
     static constexpr const char *Version = "12.4.10";
+    static constexpr int ClientWidth = 443;
+    static constexpr int ClientHeight = 300;
 
     explicit TFrmZck_qelvanu_201106151522(ServerRuntime &runtime, QWidget *parent = nullptr);
     ~TFrmZck_qelvanu_201106151522() override;
@@ -86,6 +88,7 @@ private:
     ServerRuntime &m_runtime;
     bool m_firstShow = true;
     bool m_forceClose = false;
+    bool m_toldNoTray = false;
     std::unique_ptr<RegistryConnection> m_registry;
     std::unique_ptr<ZtAdmin> m_admin;
     std::unique_ptr<ZtFileChooser> m_files;

@@ -1,6 +1,7 @@
 // pellomar-server: the window program, the headless service and the administration
 // commands in one executable.
 
+#include "platform/ui/ChineseUi.h"
 #include "platform/ui/QtPrompter.h"
 #include "server/app/AdminRequests.h"
 #include "server/app/FrmZck.h"
@@ -40,6 +41,10 @@ int runWindow(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(PELLOMAR_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("pellomar-server"));
     QApplication::setQuitOnLastWindowClosed(false);
+    if (!ChineseUi::Install(app))
+        QTextStream(stderr)
+            << "Qt's Chinese translations (qt6-translations-l10n) are missing; using built-in texts"
+            << Qt::endl;
 
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTcpServer>
 #include <QTest>
+#include <optional>
 
 namespace {
 
@@ -33,6 +34,7 @@ private slots:
     void cleanup();
 
     void wrongHostFailsWithTheReason();
+    void backgroundConnectServesAndCancels();
     void loginStartsTheSession();
     void queriesReturnOnePacketPerStatement();
     void failedQueryGivesTheServersReason();
@@ -104,6 +106,45 @@ void DataModuleTest::wrongHostFailsWithTheReason()
     QVERIFY(dm.IsConnected());
     QCOMPARE(dm.Address().Port, m_server.port());
     dm.CloseDm();
+    QVERIFY(!dm.IsConnected());
+}
+
+void DataModuleTest::backgroundConnectServesAndCancels()
+{
+    TCommandList queue;
+    TDm1 dm(queue);
+    // Done arrives later, on this thread, and the connection then serves calls here.
+    std::optional<Result<void>> outcome;
+    dm.dmConToServerAsync(LoopbackAddress(m_server), [&](const Result<void> &r) { outcome = r; });
+    QVERIFY(dm.IsConnecting());
+    QVERIFY(!outcome);
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 10000);
+    QVERIFY2(outcome->ok(), qPrintable(outcome->error()));
+    QVERIFY(!dm.IsConnecting());
+    QVERIFY(dm.IsConnected());
+    QVERIFY(dm.dmGetZtList().ok());
+
+    // A name is looked up on the way; a refused port reads Chinese, the socket's words kept.
+    outcome.reset();
+    dm.dmConToServerAsync(TConParams{QStringLiteral("localhost"), closedPort(), m_server.password()},
+                          [&](const Result<void> &r) { outcome = r; });
+    QVERIFY(!dm.IsConnected());
+    QTRY_VERIFY_WITH_TIMEOUT(outcome.has_value(), 10000);
+    QCOMPARE(outcome->error(), QStringLiteral("服务器拒绝连接（该端口上没有服务在运行）"));
+    QCOMPARE(outcome->failure().detail, QStringLiteral("Connection refused"));
+
+    // A server that never answers: cancelling ends the attempt and `done` never runs.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    bool called = false;
+    dm.dmConToServerAsync(TConParams{QStringLiteral("127.0.0.1"), silent.serverPort(), m_server.password()},
+                          [&](const Result<void> &) { called = true; });
+    QTest::qWait(300);
+    QVERIFY(dm.IsConnecting());
+    dm.CancelConToServer();
+    QVERIFY(!dm.IsConnecting());
+    QTest::qWait(400);
+    QVERIFY(!called);
     QVERIFY(!dm.IsConnected());
 }
 

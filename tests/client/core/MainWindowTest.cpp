@@ -10,9 +10,13 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTest>
 
 namespace {
@@ -46,6 +50,8 @@ private slots:
     void oneWindowOfAKindUnlessAllowed_data();
     void oneWindowOfAKindUnlessAllowed();
     void minimisedChildComesBackMaximised();
+    void clickOnActiveTabRestoresMinimisedChild();
+    void connectingKeepsTheWindowResponsive();
     void tabsAndChildrenStayInStep();
     void emptyTabNameIsRefused();
     void menuChecksRights();
@@ -257,6 +263,85 @@ void MainWindowTest::minimisedChildComesBackMaximised()
     window->close();
 }
 
+void MainWindowTest::clickOnActiveTabRestoresMinimisedChild()
+{
+    auto window = startWindow();
+    QVERIFY(window);
+    TFrmBase *list = window->Children().first();
+    QMdiSubWindow *sub = window->SubWindowOf(list);
+    sub->showMinimized();
+    QVERIFY(sub->isMinimized());
+    TMyPageControl *tabs = window->Pgc1;
+    QCOMPARE(tabs->currentIndex(), 0);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center() - QPoint(10, 0));
+    QTRY_VERIFY(sub->isMaximized());
+    AskBeforeClose = false;
+    window->close();
+}
+
+void MainWindowTest::connectingKeepsTheWindowResponsive()
+{
+    // A server that takes the connection and never answers.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    TFrmZuCuangKou window(*m_session, m_root->path());
+    QSignalSpy finished(&window, &TFrmZuCuangKou::StartUpFinished);
+    ModalDriver driver;
+    driver.connectTo(silent.serverPort());
+    // Cancelling the attempt brings the dialog back; cancelling that ends quietly.
+    driver.cancelConnection();
+    // The attempt runs inside the start-up, so what the user sees is looked at
+    // from events: a 10 ms timer notes when it comes and, once the band offers
+    // to cancel, how regularly it keeps coming; after 800 ms it cancels.
+    QElapsedTimer clock;
+    QList<qint64> gaps;
+    qint64 last = -1;
+    bool bandShown = false;
+    QString bandText;
+    qint64 cancelledAt = -1;
+    QTimer probe;
+    probe.setInterval(10);
+    connect(&probe, &QTimer::timeout, [&] {
+        if (!window.pnl1Cancel->isVisible())
+            return;
+        if (last < 0) {
+            clock.start();
+            last = 0;
+            bandShown = window.pnl1->isVisible() && window.pnl1Cancel->isEnabled();
+            bandText = window.pnl1Text->text();
+            return;
+        }
+        gaps << clock.elapsed() - last;
+        last = clock.elapsed();
+        if (last >= 800) {
+            probe.stop();
+            cancelledAt = clock.elapsed();
+            window.pnl1Cancel->click();
+        }
+    });
+    probe.start();
+    window.show();
+    QVERIFY(finished.wait(WaitMs));
+    QCOMPARE(finished.first().first().toBool(), false);
+    QVERIFY(bandShown);
+    QCOMPARE(bandText, QStringLiteral("正在连接到服务器。。。"));
+    QVERIFY(driver.done());
+    // Cancelling is quick: the dialog is back at once and was cancelled.
+    QVERIFY(cancelledAt >= 0);
+    QVERIFY2(clock.elapsed() - cancelledAt < 5000,
+             qPrintable(QString::number(clock.elapsed() - cancelledAt)));
+
+    // While it waits for the server the thread kept serving events.
+    QVERIFY2(gaps.size() >= 20, qPrintable(QString::number(gaps.size())));
+    std::sort(gaps.begin(), gaps.end());
+    // Events come through within 100 ms (a loaded test machine may stall once or twice).
+    const qint64 typical = gaps.at(gaps.size() * 9 / 10);
+    QVERIFY2(typical < 100, qPrintable(QString::number(typical)));
+    QVERIFY(!m_session->dm.IsConnected());
+    // Cancelling is no failure to report.
+    QCOMPARE(m_prompter.count(ScriptedPrompter::Kind::Hint), 0);
+}
+
 void MainWindowTest::tabsAndChildrenStayInStep()
 {
     auto window = startWindow();
@@ -305,6 +390,9 @@ void MainWindowTest::tabsAndChildrenStayInStep()
     tabs->CloseButton(0)->click();
     QTRY_VERIFY(window->Children().isEmpty());
     QCOMPARE(tabs->count(), 0);
+    // The empty strip keeps its place at the top.
+    QTRY_VERIFY(tabs->height() >= tabs->fontMetrics().height());
+    QVERIFY(tabs->isVisible());
     QVERIFY(m_prompter.calls().isEmpty());
     AskBeforeClose = false;
     window->close();

@@ -90,6 +90,27 @@ private slots:
         QCOMPARE(list->rowCount(), 2);
         QCOMPARE(m_window->grid()->columnTitle(0), QStringLiteral("账套名"));
         QCOMPARE(list->packet().value(0, QStringLiteral("ZTDIR")).toString(), QStringLiteral("fendian"));
+        // Fixed client area; the port shows in a read-only spin field.
+        QCOMPARE(m_window->size(), QSize(TFrmZck_qelvanu_201106151522::ClientWidth,
+                                         TFrmZck_qelvanu_201106151522::ClientHeight));
+        QVERIFY(m_window->portField()->isReadOnly());
+        QCOMPARE(m_window->portField()->buttonSymbols(), QAbstractSpinBox::UpDownArrows);
+    }
+
+    // Window (and so task bar), button and tray show the state alike.
+    void iconsFollowTheState()
+    {
+        const auto image = [](const QIcon &icon) { return icon.pixmap(32).toImage(); };
+        QVERIFY(m_runtime->IsServiceRunning());
+        const QImage running = image(m_window->windowIcon());
+        QCOMPARE(running, image(m_window->startStopButton()->icon()));
+        m_window->StopService();
+        const QImage stopped = image(m_window->windowIcon());
+        QVERIFY(stopped != running);
+        QCOMPARE(stopped, image(m_window->startStopButton()->icon()));
+        QCOMPARE(image(m_window->trayIcon()->icon()), stopped);
+        QVERIFY(m_window->StartService());
+        QCOMPARE(image(m_window->windowIcon()), running);
     }
 
     // The port in use: the service stays stopped and says so.
@@ -103,10 +124,9 @@ private slots:
         QVERIFY(!m_runtime->IsServiceRunning());
         QCOMPARE(m_window->statusLabel()->text(), QStringLiteral("服务已停止。"));
         QCOMPARE(m_window->startStopButton()->text(), QStringLiteral("开启服务"));
-        QCOMPARE(m_prompter.count(Kind::Hint), 1);
-        QVERIFY(m_prompter.texts(Kind::Hint)
-                    .first()
-                    .startsWith(QStringLiteral("服务启动失败！请检查端口是否被占用。错误信息：\r\n")));
+        QCOMPARE(m_prompter.texts(Kind::Hint),
+                 QStringList{QStringLiteral(
+                     "服务启动失败！请检查端口是否被占用。错误信息：\r\n端口已被其他程序占用")});
         m_runtime->Settings().SetDataPort(stored);
         m_window->startStopButton()->click();
         QCOMPARE(m_window->statusLabel()->text(), QStringLiteral("服务运行中。"));
@@ -169,6 +189,12 @@ private slots:
         } else {
             QVERIFY(m_window->isVisible());
             QTRY_VERIFY(m_window->isMinimized());
+            // ... and says so, once.
+            QCOMPARE(m_prompter.texts(Kind::Hint),
+                     QStringList{QStringLiteral("桌面上没有系统托盘，窗口已最小化到任务栏。")});
+            m_window->ShowCentred();
+            m_window->HideToTray();
+            QCOMPARE(m_prompter.count(Kind::Hint), 1);
         }
         m_window->ShowCentred();
         QTRY_VERIFY(!m_window->isMinimized());
