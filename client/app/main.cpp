@@ -3,7 +3,7 @@
 #include "client/core/ClientGlobals.h"
 #include "client/core/ClientLook.h"
 #include "client/core/ClientSession.h"
-#include "client/documents/DanJuLieBiao.h"
+#include "client/documents/SonHuoDanGuanLi.h"
 #include "platform/firebird/FbEnvironment.h"
 #include "platform/ui/QtPrompter.h"
 #include "shared/Ini.h"
@@ -65,7 +65,7 @@ int main(int argc, char *argv[])
     QtPrompter prompter;
     Prompter::install(&prompter);
 
-    ClientWindows::RegisterChild(QStringLiteral("N27"), TChildWindowClass::Of<TFrmDanJuLieBiao>());
+    ClientWindows::RegisterChild(QStringLiteral("N27"), TChildWindowClass::Of<TFrmSonHuoDanGuanLi>());
 
     int code = 0;
     {
