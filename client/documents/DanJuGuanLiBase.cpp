@@ -105,7 +105,13 @@ TFrmDanJuGuanLiBase::TFrmDanJuGuanLiBase(QWidget *AOwner) : TFrmBase(AOwner)
     BuildControls();
 }
 
-TFrmDanJuGuanLiBase::~TFrmDanJuGuanLiBase() = default;
+TFrmDanJuGuanLiBase::~TFrmDanJuGuanLiBase()
+{
+    // The datasets go before the grids: no row changes reach a window going away.
+    disconnect(DbGrdEhZb, nullptr, this, nullptr);
+    DbGrdEhZb->setDataModel(nullptr);
+    DbGrdEhCb->setDataModel(nullptr);
+}
 
 void TFrmDanJuGuanLiBase::BuildControls()
 {

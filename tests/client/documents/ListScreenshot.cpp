@@ -78,7 +78,8 @@ int main(int argc, char *argv[])
     list.ChuShiZhi();
     list.resize(1400, 820);
     list.show();
-    QTest::qWaitFor([&] { return list.ClientDataSetZb->rowCount() > 0; }, 10000);
+    if (!QTest::qWaitFor([&] { return list.ClientDataSetZb->rowCount() > 0; }, 10000))
+        return 1;
     list.grab().save(QDir(out).filePath(QStringLiteral("list-all.png")));
 
     list.ChkYouXiaoZhuangTai->setChecked(true);

@@ -153,7 +153,8 @@ std::unique_ptr<TFrmSonHuoDanGuanLi> SonHuoDanGuanLiTest::openList()
     list->ChuShiZhi();
     list->show();
     // The first page comes right after the window appeared.
-    QTest::qWaitFor([&] { return list->ClientDataSetZb->columnCount() > 0; }, WaitMs);
+    if (!QTest::qWaitFor([&] { return list->ClientDataSetZb->columnCount() > 0; }, WaitMs))
+        qWarning() << "the list did not load";
     return list;
 }
 
