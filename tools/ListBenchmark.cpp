@@ -45,10 +45,10 @@ QString GenerateNotes(int count)
                "  while (i <= %1) do begin\n"
                "    l = lpad(i, 17, '0');\n"
                "    insert into shdzb (lsh, djbh, ddh, khmc, jsr, djje, ywrq, lrsj, lry, bz, yx, ydy, yrz)\n"
-               "    values (:l, 'No.' || lpad(i, 9, '0'), 'DD' || i, '客户' || mod(i, 500), '经手' || mod(i, 7),\n"
-               "            mod(i, 1000) * 3.5, dateadd(-mod(i * 7, 1500) day to date '2011-3-18'),\n"
-               "            current_timestamp, '管理员', '', iif(mod(i, 20) = 0, 0, 1), mod(i, 2), iif(mod(i, 3) = 0, 1, 0));\n"
-               "    insert into shdcb (lsh, xh, spmc, xhgg, dw, dj, sl, je) values (:l, 1, '螺丝', 'M6', '个', 2, 3, 6);\n"
+               "    values (:l, 'No.' || lpad(:i, 9, '0'), 'DD' || :i, '客户' || mod(:i, 500), '经手' || mod(:i, 7),\n"
+               "            mod(:i, 1000) * 3.5, dateadd(-mod(:i * 7, 1500) day to date '2011-3-18'),\n"
+               "            current_timestamp, '管理员', '', iif(mod(:i, 20) = 0, 0, 1), mod(:i, 2), iif(mod(:i, 3) = 0, 1, 0));\n"
+"    insert into shdcb (lsh, xh, spmc, xhgg, dw, dj, sl, je) values (:l, 1, '螺丝', 'M6', '个', 2, 3, 6);\n"
                "    insert into shdcb (lsh, xh, spmc, xhgg, dw, dj, sl, je) values (:l, 2, '螺母', 'M6', '个', 1.5, 4, 6);\n"
                "    i = i + 1;\n"
                "  end\n"
@@ -107,7 +107,9 @@ int main(int argc, char *argv[])
     gen.start();
     FbAttachment raw = FbAttachment::open(dbFile);
     raw.execute(GenerateNotes(notes));
-    raw.execute(QStringLiteral("set statistics index idx_shdzb_djbh_desc"));
+    raw.close();
+    // A fresh attachment, as the server's pool has.
+    raw = FbAttachment::open(dbFile);
     out() << "generated " << notes << " notes with " << 2 * notes << " lines in " << gen.elapsed() / 1000.0 << " s"
           << Qt::endl;
 
@@ -174,7 +176,9 @@ int main(int argc, char *argv[])
             return r.ok();
         });
         const double rawMs = MedianMs(runs, [&] {
-            FbTransaction tr(raw, FbTransactionOptions{});
+            FbTransactionOptions readOnly;
+            readOnly.readOnly = true;
+            FbTransaction tr(raw, readOnly);
             tr.select(sql.at(0));
             tr.select(sql.at(1));
             tr.commit();

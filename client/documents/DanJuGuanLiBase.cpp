@@ -538,27 +538,22 @@ bool TFrmDanJuGuanLiBase::DbGrd1Fill()
 {
     if (!Dm1)
         return false;
-    // The grid is detached while its rows are replaced.
-    DbGrdEhZb->setDataModel(nullptr);
     const auto packets = Dm1->dmGetSj2(
         {CountSql(ZSt, fSqlTiaoJian), PageSql(Zbzd, ZSt, fSqlTiaoJian, fCurrentPage, fRecordInAPage)}, qxWuXu);
-    if (packets) {
-        fRecordCount = packets->value(0).value(0, QStringLiteral("jls")).toInt();
-        m_quietScroll = true;
-        ClientDataSetZb->setPacket(packets->value(1));
-        FormatCds(Zbzd, ClientDataSetZb);
-    }
-    DbGrdEhZb->setDataModel(ClientDataSetZb);
-    m_quietScroll = false;
     if (!packets) {
         ShowFailure(packets.failure());
         return false;
     }
+    fRecordCount = packets->value(0).value(0, QStringLiteral("jls")).toInt();
+    // The rows are replaced in one model reset; the lines load once, below.
+    m_quietScroll = true;
+    ClientDataSetZb->setPacket(packets->value(1));
+    FormatCds(Zbzd, ClientDataSetZb);
+    SelectRowQuietly(ClientDataSetZb->rowCount() > 0 ? 0 : -1);
+    m_quietScroll = false;
     fPagesCount = PagesCount(fRecordCount, fRecordInAPage);
     SetREdt1Text();
     SetDbGrd1Caption();
-    if (ClientDataSetZb->rowCount() > 0)
-        SelectRowQuietly(0);
     ClientDataSetZbAfterScroll();
     return true;
 }
