@@ -300,12 +300,19 @@ TFrmBase *TFrmZuCuangKou::CreateMdiChild(const TChildWindowClass &C)
     TFrmBase *f = C.create(this);
     f->fIsShowModal = false;
     f->ChuShiZhi();
-    QMdiSubWindow *sub = MdiArea->addSubWindow(f);
+    AddMdiChild(f);
+    return f;
+}
+
+bool TFrmZuCuangKou::AddMdiChild(TFrmBase *child)
+{
+    child->fIsShowModal = false;
+    QMdiSubWindow *sub = MdiArea->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(windowIcon());
     sub->showMaximized();
     MdiArea->setActiveSubWindow(sub);
-    return f;
+    return true;
 }
 
 void TFrmZuCuangKou::tsAdd(const QString &name, const QString &caption)

@@ -30,6 +30,7 @@ public:
     // Opens a child of class C in the frame; with "同一个窗口允许打开多个" off an
     // open child of that class is brought to the front instead. Returns the child.
     TFrmBase *CreateMdiChild(const TChildWindowClass &C);
+    bool AddMdiChild(TFrmBase *child) override;
     void tsAdd(const QString &name, const QString &caption) override;
     void TsActive(const QString &name) override;
     void TsFree(const QString &name) override;

@@ -3,6 +3,7 @@
 #include "client/core/ClientGlobals.h"
 #include "client/core/ClientLook.h"
 #include "client/core/ClientSession.h"
+#include "client/documents/CangYonCiGuanLi.h"
 #include "client/documents/SonHuoDanGuanLi.h"
 #include "platform/firebird/FbEnvironment.h"
 #include "platform/ui/QtPrompter.h"
@@ -66,6 +67,9 @@ int main(int argc, char *argv[])
     Prompter::install(&prompter);
 
     ClientWindows::RegisterChild(QStringLiteral("N27"), TChildWindowClass::Of<TFrmSonHuoDanGuanLi>());
+    ClientWindows::RegisterWordList([](QWidget *owner, const TWordListArgs &list) {
+        OpenCangYonCiGuanLi(owner, list.TableName, list.Caption, list.Query, list.ColumnSet);
+    });
 
     int code = 0;
     {

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QString>
 
+class TFrmBase;
+
 // What a child window needs from the frame it runs in: its tab.
 class TMdiHost {
 public:
@@ -14,6 +16,13 @@ public:
     virtual void tsAdd(const QString &name, const QString &caption) = 0;
     virtual void TsActive(const QString &name) = 0;
     virtual void TsFree(const QString &name) = 0;
+    // Makes an already set-up window a child of the frame (a tab); false when
+    // the frame cannot take it, and the caller shows it as a dialog instead.
+    virtual bool AddMdiChild(TFrmBase *child)
+    {
+        Q_UNUSED(child);
+        return false;
+    }
 };
 
 // Base of the client's windows. The same class runs either as a child of the

@@ -1010,21 +1010,22 @@ TCommandInfo TFrmDanJuGuanLiBase::ChangeCommand(qint32 messageId) const
     return cmd;
 }
 
-void TFrmDanJuGuanLiBase::OpenDanJuXinXi(int, const QString &)
+void TFrmDanJuGuanLiBase::OpenDanJuXinXi(TDanJuXianShiFangShi mode, const QString &lsh)
 {
-    MsgHint(QStringLiteral("单据录入窗口尚未提供。"));
+    const bool modal = fIniFile.isEmpty() || IniReadBool(IsShowModalKey, DanJuXinXiSname, fIniFile, true);
+    TFrmDanJuXinXiBase::OpenDanJuXinXi(DanJuXinXiClass, this, mode, lsh, Handle(), modal);
 }
 
 void TFrmDanJuGuanLiBase::btn4Click()
 {
     if (CheckRow())
-        OpenDanJuXinXi(1, CurrentLsh());
+        OpenDanJuXinXi(djxsfsChaKan, CurrentLsh());
 }
 
 void TFrmDanJuGuanLiBase::btn5Click()
 {
     if (CheckRight(DjTjQx))
-        OpenDanJuXinXi(2, QString());
+        OpenDanJuXinXi(djxsfsTianJia, QString());
 }
 
 void TFrmDanJuGuanLiBase::btn6Click()
@@ -1036,7 +1037,7 @@ void TFrmDanJuGuanLiBase::btn6Click()
         MsgHint(QStringLiteral("单据已打印，如需修改请先将本单置为未打印！"));
         return;
     }
-    OpenDanJuXinXi(4, CurrentLsh());
+    OpenDanJuXinXi(djxsfsXiuGai, CurrentLsh());
 }
 
 void TFrmDanJuGuanLiBase::VoidOrRestore(bool restore)

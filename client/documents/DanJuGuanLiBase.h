@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/core/BaseForm.h"
+#include "client/documents/DanJuXinXiBase.h"
 #include "shared/ColInfo.h"
 
 #include <QPointer>
@@ -54,9 +55,9 @@ public:
     // Whether a quick or combined search is active (btn28 showing).
     bool SearchActive() const;
 
-    // Opens the entry window: 1 view, 2 add, 4 modify. The entry window
-    // plugs in here; the base says that it has none.
-    virtual void OpenDanJuXinXi(int mode, const QString &lsh);
+    // Opens the entry window in `mode` (view, add, modify), as a dialog or a
+    // tab as the entry window's "IsShowModal" setting says.
+    void OpenDanJuXinXi(TDanJuXianShiFangShi mode, const QString &lsh);
 
     // Tool bar
     QFrame *tlb1 = nullptr;
@@ -145,6 +146,7 @@ public:
         DjZwdy = 0, DjPlCzQx = 0;
     QString DanJuXinXiSname;
     QString DanJuMuBanName;
+    TDanJuXinXiClass DanJuXinXiClass;
 
     // Actions (buttons and pop-up menu)
     void btn4Click();  // view

@@ -1,5 +1,6 @@
 #include "client/documents/SonHuoDanGuanLi.h"
 
+#include "client/documents/SonHuoDanXinXi.h"
 #include "controls/ColsGrid.h"
 #include "shared/DefaultColInfos.h"
 #include "shared/User.h"
@@ -29,6 +30,7 @@ void TFrmSonHuoDanGuanLi::ChuShiZhi()
     DjPlCzQx = qxSonHuoDanPiLiangJieZhang;
     DanJuMuBanName = QStringLiteral("ShdMb");
     DanJuXinXiSname = QStringLiteral("ShdXxSName");
+    DanJuXinXiClass = TDanJuXinXiClass::Of<TFrmSonHuoDanXinXi>();
 }
 
 void TFrmSonHuoDanGuanLi::SetHeJiRow()

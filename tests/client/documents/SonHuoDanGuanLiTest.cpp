@@ -5,6 +5,7 @@
 #include "client/core/ClientSession.h"
 #include "client/documents/PiLiangJieZang.h"
 #include "client/documents/SonHuoDanGuanLi.h"
+#include "client/documents/SonHuoDanXinXi.h"
 #include "tests/client/core/ClientTestSupport.h"
 
 #include <QCheckBox>
@@ -407,6 +408,28 @@ void SonHuoDanGuanLiTest::rightsAndRowChecks()
     // The own change keeps this row current.
     QCOMPARE(list->CurrentLsh(), Lsh(6));
     QCOMPARE(hints().value(1), QStringLiteral("单据状态更改成功！"));
+
+    // Now it opens: the entry window for this row, told who opened it.
+    ModalDriver driver;
+    TDanJuXianShiFangShi seenMode = djxsfsWeiZhi;
+    QString seenLsh;
+    quint32 seenOpener = 0;
+    const auto look = [&](TFrmSonHuoDanXinXi *d) {
+        seenMode = d->DanJuXianShiFangShi;
+        seenLsh = d->fLSH;
+        seenOpener = d->CmdFormHwnd;
+        d->reject();
+    };
+    driver.then<TFrmSonHuoDanXinXi>(look);
+    list->btn6Click();
+    QVERIFY(driver.done());
+    QCOMPARE(seenMode, djxsfsXiuGai);
+    QCOMPARE(seenLsh, Lsh(6));
+    QCOMPARE(seenOpener, list->Handle());
+    driver.then<TFrmSonHuoDanXinXi>(look);
+    list->btn4Click();
+    QCOMPARE(seenMode, djxsfsChaKan);
+    QCOMPARE(hints().size(), 2);
     session.dm.CloseDm();
 }
 
