@@ -2,6 +2,7 @@
 
 #include "platform/firebird/FbError.h"
 #include "server/core/ServerLogSites.h"
+#include "shared/AccountSetDb.h"
 #include "shared/Log.h"
 
 #include <QDir>
@@ -60,8 +61,18 @@ bool TDbCons::GetCon(const QString &DbDir, TDbCon *&DbCon, QString *error)
         }
     }
     try {
-        auto con =
-            std::make_unique<TDbCon>(FbAttachment::open(DatabasePath(dir), m_settings.credentials), dir);
+        FbAttachment attachment = FbAttachment::open(DatabasePath(dir), m_settings.credentials);
+        // The first open of an account set adds the list indexes it lacks; a
+        // failure leaves it usable, only slower.
+        if (!m_upgraded.contains(dir)) {
+            m_upgraded.insert(dir);
+            try {
+                upgradeAccountSet(attachment);
+            } catch (const std::exception &e) {
+                WriteLog(QString::fromUtf8(e.what()), m_settings.logFile, ErrGetConOpen);
+            }
+        }
+        auto con = std::make_unique<TDbCon>(std::move(attachment), dir);
         con->Used.store(true);
         DbCon = con.get();
         DbConArr.push_back(std::move(con));

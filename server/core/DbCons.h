@@ -3,6 +3,7 @@
 #include "platform/firebird/FbAttachment.h"
 
 #include <QMutex>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -61,6 +62,7 @@ private:
     DbConSettings m_settings;
     mutable QMutex fCmdLock;
     std::vector<std::unique_ptr<TDbCon>> DbConArr;
+    QSet<QString> m_upgraded; // account sets whose indexes were checked
 };
 
 // Hands a connection back when the call ends, on every path. Declare it before any
