@@ -17,27 +17,66 @@
 
 #include <cstdio>
 
-int main(int argc, char *argv[])
-{
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("VantoricPellomar"));
-    QApplication::setWindowIcon(ClientIcon());
+namespace {
 
-    QCommandLineParser parser;
+struct ClientOptions {
+    QCommandLineOption root{QStringLiteral("root"), QStringLiteral("Root folder (data/, set/)."),
+                            QStringLiteral("DIR")};
+    QCommandLineOption server{QStringLiteral("server"),
+                              QStringLiteral("Server address to offer in the connection dialog."),
+                              QStringLiteral("HOST:PORT")};
+};
+
+void describe(QCommandLineParser &parser, const ClientOptions &options)
+{
     parser.setApplicationDescription(QStringLiteral(
         "Pellomar client.\n"
         "The root folder holds data/ (one folder per account set), set/ (Set.Ini, Log.txt) and\n"
-        "defzt/; default: the program's folder when writable, else ~/.local/share/pellomar-client\n"
-        "(PELLOMAR_CLIENT_ROOT overrides). The server address is asked for at every start;\n"
-        "--server fills in the address the dialog offers."));
+        "defzt/; default: the program's folder when it holds db/ and is writable, else\n"
+        "~/.local/share/pellomar-client (PELLOMAR_CLIENT_ROOT overrides). The server address is\n"
+        "asked for at every start; --server fills in the address the dialog offers."));
     parser.addHelpOption();
-    const QCommandLineOption root(QStringLiteral("root"), QStringLiteral("Root folder (data/, set/)."),
-                                  QStringLiteral("DIR"));
-    const QCommandLineOption server(QStringLiteral("server"),
-                                    QStringLiteral("Server address to offer in the connection dialog."),
-                                    QStringLiteral("HOST:PORT"));
-    parser.addOptions({root, server});
+    parser.addVersionOption();
+    parser.addOptions({options.root, options.server});
+}
+
+// --help and --version answer without a display.
+bool onlyAsksForInformation(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "-h" || a == "--help" || a == "--help-all" || a == "-v" || a == "--version")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // PELLOMAR_VERSION comes from packaging/CMakeLists.txt.
+    QCoreApplication::setApplicationVersion(QStringLiteral(PELLOMAR_VERSION));
+    const ClientOptions options;
+    if (onlyAsksForInformation(argc, argv)) {
+        QCoreApplication info(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("pellomar-client"));
+        QCommandLineParser parser;
+        describe(parser, options);
+        parser.process(info); // prints and exits
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("VantoricPellomar"));
+    QApplication::setDesktopFileName(QStringLiteral("pellomar-client"));
+    QApplication::setWindowIcon(ClientIcon());
+
+    QCommandLineParser parser;
+    describe(parser, options);
     parser.process(app);
+    const QCommandLineOption &root = options.root;
+    const QCommandLineOption &server = options.server;
 
     const QString programDir = QCoreApplication::applicationDirPath();
     const QString rootDir = ChooseClientRoot(parser.value(root), programDir);

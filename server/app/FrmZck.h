@@ -51,6 +51,8 @@ public:
     void BackupZangTao();
     void RestoreZangTao();
     void ChangeAdminPassword();
+    // "定时备份": the daily backups, behind the administration password.
+    void DailyBackupSettings();
 
     // Widgets the tests look at.
     QLabel *statusLabel() const { return m_status; }

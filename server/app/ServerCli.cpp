@@ -2,6 +2,7 @@
 
 #include "server/app/CliPrompter.h"
 #include "server/app/SingleInstance.h"
+#include "server/core/AccountSetBackup.h"
 #include "server/core/RegistryConnection.h"
 #include "server/core/ServerRuntime.h"
 #include "server/core/ServerSettings.h"
@@ -53,16 +54,25 @@ QString ServerUsage()
         "      account-set administration; the administration password and other answers are\n"
         "      read from stdin, one a line; --yes answers every question Yes. Delete and restore\n"
         "      are refused while a server runs on the same root.\n"
-        "The root folder holds data/ and set/; default: the program's folder when writable,\n"
-        "else ~/.local/share/pellomar-server (PELLOMAR_SERVER_ROOT overrides). Schema scripts\n"
-        "are read from db/ beside the program, else from PELLOMAR_DB_DIR.");
+        "  pellomar-server account-set backup --all [--folder DIR] [--keep N] [--root DIR]\n"
+        "      backs up every account set into the backup folder of set/Set.Ini (or DIR), checks\n"
+        "      each backup by restoring it into a scratch database, and keeps the newest N per\n"
+        "      account set (for cron; asks nothing; exit code 1 when any backup failed).\n"
+        "  pellomar-server --help | --version\n"
+        "The root folder holds data/ and set/; default: the program's folder when it holds db/\n"
+        "and is writable, else ~/.local/share/pellomar-server (PELLOMAR_SERVER_ROOT overrides);\n"
+        "the system service uses /var/lib/pellomar-server. Schema scripts are read from db/\n"
+        "beside the program, else from PELLOMAR_DB_DIR, else from /usr/share/pellomar/db.\n"
+        "Daily backups while the server runs: section [DingShiBeiFen] of set/Set.Ini\n"
+        "(ShiJian=hh:mm, WenJianJia=folder, BaoLiuShu=count); see pellomar-server(1).");
 }
 
 bool IsAdminCommand(const QStringList &arguments)
 {
     for (int i = 1; i < arguments.size(); ++i) {
         const QString &a = arguments.at(i);
-        if (a == QLatin1String("--root") || a == QLatin1String("--remark")) {
+        if (a == QLatin1String("--root") || a == QLatin1String("--remark") ||
+            a == QLatin1String("--folder") || a == QLatin1String("--keep")) {
             ++i;
             continue;
         }
@@ -79,6 +89,7 @@ int RunHeadless(const QStringList &arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(ServerUsage());
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption headless(QStringLiteral("headless"),
                                       QStringLiteral("Run the service without a window."));
     const QCommandLineOption root = rootOption();
@@ -155,6 +166,12 @@ int RunHeadless(const QStringList &arguments)
     }
     // Tests and scripts read the bound port from here (useful with --port 0).
     QTextStream(stdout) << "listening on port " << runtime->ServicePort() << Qt::endl;
+    const BackupPlan plan = BackupPlan::Read(runtime->Paths());
+    if (plan.time.isValid())
+        err() << "daily backups at " << plan.time.toString(QStringLiteral("HH:mm")) << " into " << plan.folder
+              << ", keeping " << qMax(1, plan.keep) << " of each account set" << Qt::endl;
+    else
+        err() << "no daily backups (set/Set.Ini, section DingShiBeiFen)" << Qt::endl;
 
     QTimer minute;
     QObject::connect(&minute, &QTimer::timeout, &app, [&runtime] { runtime->AdvanceMinute(); });
@@ -171,11 +188,20 @@ int RunAdminCommand(const QStringList &arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(ServerUsage());
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption root = rootOption();
     const QCommandLineOption remark(QStringLiteral("remark"),
                                     QStringLiteral("Remark of the new account set."), QStringLiteral("TEXT"));
     const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("Answer every question Yes."));
-    parser.addOptions({root, remark, yes});
+    const QCommandLineOption allOption(QStringLiteral("all"),
+                                       QStringLiteral("backup: every account set, unattended."));
+    const QCommandLineOption folderOption(
+        QStringLiteral("folder"), QStringLiteral("backup --all: backup folder instead of the setting."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption keepOption(QStringLiteral("keep"),
+                                        QStringLiteral("backup --all: backups kept per account set."),
+                                        QStringLiteral("N"));
+    parser.addOptions({root, remark, yes, allOption, folderOption, keepOption});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("account-set or admin-password."));
     parser.process(arguments);
 
@@ -192,9 +218,24 @@ int RunAdminCommand(const QStringList &arguments)
                                       {QStringLiteral("delete"), 1},
                                       {QStringLiteral("backup"), 2},
                                       {QStringLiteral("restore"), 2}};
+    const bool backupAll = action == QLatin1String("backup") && parser.isSet(allOption);
+    int keepCount = 0;
+    if (parser.isSet(keepOption)) {
+        bool ok = false;
+        keepCount = parser.value(keepOption).toInt(&ok);
+        if (!ok || keepCount < 1) {
+            err() << "--keep: a whole number from 1 up expected" << Qt::endl;
+            return 2;
+        }
+    }
     if (command == QLatin1String("admin-password")) {
         if (!args.isEmpty())
             return usage();
+    } else if (backupAll) {
+        if (!args.isEmpty())
+            return usage();
+    } else if (parser.isSet(allOption) || parser.isSet(folderOption) || parser.isSet(keepOption)) {
+        return usage();
     } else if (!argCount.contains(action) || argCount.value(action) != args.size()) {
         return usage();
     }
@@ -221,6 +262,21 @@ int RunAdminCommand(const QStringList &arguments)
     if (!runtime->Initialise(&error)) {
         err() << error << Qt::endl;
         return 1;
+    }
+    if (backupAll) {
+        // Unattended, for cron: whoever may run this on the root can read its files anyway,
+        // so no administration password is asked.
+        const BackupPlan plan = BackupPlan::Read(runtime->Paths());
+        AccountSetBackup backup(runtime->Paths(), runtime->Settings().DatabaseLogin(),
+                                parser.isSet(folderOption) ? QDir(parser.value(folderOption)).absolutePath()
+                                                           : plan.folder,
+                                parser.isSet(keepOption) ? keepCount : plan.keep);
+        QList<BackupOutcome> outcomes;
+        const bool ok = backup.RunAll(QDateTime::currentDateTime(), &outcomes);
+        if (ok && outcomes.isEmpty())
+            err() << QStringLiteral("没有可供操作的账套！") << Qt::endl;
+        runtime->Shutdown();
+        return ok ? 0 : 1;
     }
     CliPrompter prompter(parser.isSet(yes));
     ScopedPrompter scope(prompter);

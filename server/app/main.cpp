@@ -36,10 +36,13 @@ int runWindow(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VantoricPellomarServer"));
+    QApplication::setApplicationVersion(QStringLiteral(PELLOMAR_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("pellomar-server"));
     QApplication::setQuitOnLastWindowClosed(false);
 
     QCommandLineParser parser;
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption root(QStringLiteral("root"), QStringLiteral("Root folder (data/, set/)."),
                                   QStringLiteral("DIR"));
     const QCommandLineOption window(QStringLiteral("window"), QStringLiteral("Open the window."));
@@ -81,6 +84,7 @@ int runWindow(int argc, char *argv[])
 
 } // namespace
 
+// PELLOMAR_VERSION comes from packaging/CMakeLists.txt.
 int main(int argc, char *argv[])
 {
     QStringList arguments;
@@ -96,6 +100,7 @@ int main(int argc, char *argv[])
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pellomar-server"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(PELLOMAR_VERSION));
     arguments = QCoreApplication::arguments();
     if (admin)
         return RunAdminCommand(arguments);

@@ -46,4 +46,5 @@ constexpr qint64 NewBianHaoCon = 201106151636;    // smGetNewBianHao: no connect
 constexpr qint64 TransactionStart = 201106151637; // a write transaction could not begin or commit
 constexpr qint64 CreateZangTao = 201106151638;    // creating an account set failed
 constexpr qint64 ServerStartup = 201106151639;    // headless start-up failed
+constexpr qint64 ScheduledBackup = 202612130500;  // an unattended account-set backup failed
 } // namespace LogSite

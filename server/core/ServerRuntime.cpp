@@ -13,6 +13,7 @@ ServerRuntime::ServerRuntime(ServerPaths paths, QString dbScriptsDir, ServerCloc
 {
     m_sessions = std::make_unique<TServerClasses>(m_tick, clock);
     m_container = std::make_unique<TServerContainer1>(*m_sessions, serviceSettings(), clock);
+    m_backups = std::make_unique<BackupSchedule>(m_paths, m_settings, clock);
 }
 
 ServerRuntime::~ServerRuntime()
@@ -77,8 +78,15 @@ TZangTaoResult ServerRuntime::CreateZangTao(const QString &name, const QString &
     return result;
 }
 
+void ServerRuntime::AdvanceMinute()
+{
+    m_tick.advance();
+    m_backups->Poll();
+}
+
 void ServerRuntime::Shutdown()
 {
     m_container->Stop();
+    m_backups->Wait();
     FbEnvironment::shutdown();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/core/BackupSchedule.h"
 #include "server/core/MinuteTick.h"
 #include "server/core/ServerClass.h"
 #include "server/core/ServerClock.h"
@@ -41,13 +42,16 @@ public:
     // Stops the service and closes the database engine; the last thing before exit.
     void Shutdown();
 
-    void AdvanceMinute() { m_tick.advance(); }
+    // The minute timer of the window or the headless service: session ages and the
+    // daily backups.
+    void AdvanceMinute();
 
     const ServerPaths &Paths() const { return m_paths; }
     ServerSettings &Settings() { return m_settings; }
     MinuteTick &Tick() { return m_tick; }
     TServerClasses &Sessions() { return *m_sessions; }
     TServerContainer1 &Container() { return *m_container; }
+    BackupSchedule &Backups() { return *m_backups; }
 
 private:
     TServiceSettings serviceSettings() const;
@@ -59,4 +63,5 @@ private:
     std::unique_ptr<TServerClasses> m_sessions;
     std::unique_ptr<TServerContainer1> m_container;
     std::optional<quint16> m_portOverride;
+    std::unique_ptr<BackupSchedule> m_backups;
 };

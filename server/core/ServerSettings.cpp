@@ -45,7 +45,10 @@ QString ServerPaths::chooseRoot(const QString &rootOption, const QString &progra
     const QString env = qEnvironmentVariable("PELLOMAR_SERVER_ROOT");
     if (!env.isEmpty())
         return env;
-    if (!programDir.isEmpty() && isWritableDir(programDir))
+    // A build or a copied program folder holds db/; an installed program (/usr/bin)
+    // never keeps data beside itself, even when run by root.
+    if (!programDir.isEmpty() && QFileInfo::exists(QDir(programDir).filePath(QStringLiteral("db/registry.sql"))) &&
+        isWritableDir(programDir))
         return programDir;
     return QDir::homePath() + QStringLiteral("/.local/share/pellomar-server");
 }
@@ -106,5 +109,8 @@ QString FindDbScriptsDir(const QString &programDir)
     const QString env = qEnvironmentVariable("PELLOMAR_DB_DIR");
     if (holdsScripts(env))
         return env;
+    const QString installed = QDir::cleanPath(QDir(programDir).filePath(QStringLiteral("../share/pellomar/db")));
+    if (holdsScripts(installed))
+        return installed;
     return {};
 }

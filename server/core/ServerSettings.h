@@ -16,8 +16,8 @@ struct ServerPaths {
 
     static ServerPaths forRoot(const QString &root);
 
-    // --root, else PELLOMAR_SERVER_ROOT, else the program's folder when it is
-    // writable, else ~/.local/share/pellomar-server.
+    // --root, else PELLOMAR_SERVER_ROOT, else the program's folder when it holds db/
+    // and is writable, else ~/.local/share/pellomar-server.
     static QString chooseRoot(const QString &rootOption, const QString &programDir);
 
     // Creates data/ and set/ when missing; false when they cannot be made.
@@ -53,5 +53,6 @@ private:
 };
 
 // Where the schema scripts of new databases are: db/ beside the program, else
-// the folder in PELLOMAR_DB_DIR. Empty when neither holds them.
+// the folder in PELLOMAR_DB_DIR, else ../share/pellomar/db of an installed program.
+// Empty when none holds them.
 QString FindDbScriptsDir(const QString &programDir);

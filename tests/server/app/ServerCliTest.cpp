@@ -1,6 +1,7 @@
 // The administration commands of the server program, run as a person or a script
 // on a headless machine would run them.
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -78,6 +79,33 @@ private slots:
         r = run({"account-set", "restore", "bak", file, "--yes"}, "583\n");
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY(r.err.contains(QStringLiteral("账套数据恢复成功！")));
+    }
+
+    // For cron: every account set, no questions, the newest kept, failures in the exit code.
+    void backupAll()
+    {
+        QCOMPARE(run({"account-set", "create", "第二", "two"}, "583\n").code, 0);
+        const QString folder = m_root.filePath(QStringLiteral("cron"));
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        Result r = run({"account-set", "backup", "--all", "--folder", folder, "--keep", "1"});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(QDir(folder).entryList(QDir::Files),
+                 (QStringList{QStringLiteral("bak %1 备份.VtBak").arg(today),
+                              QStringLiteral("two %1 备份.VtBak").arg(today)}));
+        QVERIFY2(r.err.contains(QStringLiteral("账套数据备份成功！two")), qPrintable(r.err));
+
+        // A folder that cannot be made: nothing is written and the run reports it.
+        QFile blocker(m_root.filePath(QStringLiteral("file")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        r = run({"account-set", "backup", "--all", "--folder", blocker.fileName() + QStringLiteral("/sub")});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("账套数据备份失败！bak")), qPrintable(r.err));
+
+        QCOMPARE(run({"account-set", "backup", "--all", "bak"}).code, 2);
+        QCOMPARE(run({"account-set", "backup", "--all", "--keep", "0"}).code, 2);
+        QCOMPARE(run({"account-set", "list", "--keep", "3"}).code, 2);
+        QCOMPARE(run({"account-set", "delete", "two", "--yes"}, "583\n").code, 0);
     }
 
     // Delete and restore are refused while a server runs on the same root.
