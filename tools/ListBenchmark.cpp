@@ -45,11 +45,15 @@ QString GenerateNotes(int count)
                "  while (i <= %1) do begin\n"
                "    l = lpad(i, 17, '0');\n"
                "    insert into shdzb (lsh, djbh, ddh, khmc, jsr, djje, ywrq, lrsj, lry, bz, yx, ydy, yrz)\n"
-               "    values (:l, 'No.' || lpad(:i, 9, '0'), 'DD' || :i, '客户' || mod(:i, 500), '经手' || mod(:i, 7),\n"
+               "    values (:l, 'No.' || lpad(:i, 9, '0'), 'DD' || :i, '客户' || mod(:i, 500), '经手' || "
+               "mod(:i, 7),\n"
                "            mod(:i, 1000) * 3.5, dateadd(-mod(:i * 7, 1500) day to date '2011-3-18'),\n"
-               "            current_timestamp, '管理员', '', iif(mod(:i, 20) = 0, 0, 1), mod(:i, 2), iif(mod(:i, 3) = 0, 1, 0));\n"
-"    insert into shdcb (lsh, xh, spmc, xhgg, dw, dj, sl, je) values (:l, 1, '螺丝', 'M6', '个', 2, 3, 6);\n"
-               "    insert into shdcb (lsh, xh, spmc, xhgg, dw, dj, sl, je) values (:l, 2, '螺母', 'M6', '个', 1.5, 4, 6);\n"
+               "            current_timestamp, '管理员', '', iif(mod(:i, 20) = 0, 0, 1), mod(:i, 2), "
+               "iif(mod(:i, 3) = 0, 1, 0));\n"
+               "    insert into shdcb (lsh, xh, spmc, xhgg, dw, dj, sl, je) values (:l, 1, '螺丝', 'M6', "
+               "'个', 2, 3, 6);\n"
+               "    insert into shdcb (lsh, xh, spmc, xhgg, dw, dj, sl, je) values (:l, 2, '螺母', 'M6', "
+               "'个', 1.5, 4, 6);\n"
                "    i = i + 1;\n"
                "  end\n"
                "end")
@@ -77,14 +81,16 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Times the delivery-note list's queries on generated notes."));
+    parser.setApplicationDescription(
+        QStringLiteral("Times the delivery-note list's queries on generated notes."));
     parser.addHelpOption();
-    const QCommandLineOption notesOpt(QStringLiteral("notes"), QStringLiteral("Notes to generate."), QStringLiteral("N"),
-                                      QStringLiteral("100000"));
-    const QCommandLineOption runsOpt(QStringLiteral("runs"), QStringLiteral("Timed runs per query."), QStringLiteral("N"),
-                                     QStringLiteral("15"));
-    const QCommandLineOption dbOpt(QStringLiteral("db-scripts"), QStringLiteral("Folder of the schema scripts."),
-                                   QStringLiteral("DIR"), QStringLiteral(PELLOMAR_DB_DIR));
+    const QCommandLineOption notesOpt(QStringLiteral("notes"), QStringLiteral("Notes to generate."),
+                                      QStringLiteral("N"), QStringLiteral("100000"));
+    const QCommandLineOption runsOpt(QStringLiteral("runs"), QStringLiteral("Timed runs per query."),
+                                     QStringLiteral("N"), QStringLiteral("15"));
+    const QCommandLineOption dbOpt(QStringLiteral("db-scripts"),
+                                   QStringLiteral("Folder of the schema scripts."), QStringLiteral("DIR"),
+                                   QStringLiteral(PELLOMAR_DB_DIR));
     parser.addOptions({notesOpt, runsOpt, dbOpt});
     parser.process(app);
     const int notes = parser.value(notesOpt).toInt();
@@ -97,7 +103,8 @@ int main(int argc, char *argv[])
         out() << "server: " << error << Qt::endl;
         return 1;
     }
-    if (const auto made = server.CreateZangTao(QStringLiteral("基准"), QStringLiteral("bench"), QString()); !made.ok) {
+    if (const auto made = server.CreateZangTao(QStringLiteral("基准"), QStringLiteral("bench"), QString());
+        !made.ok) {
         out() << "account set: " << made.message << Qt::endl;
         return 1;
     }
@@ -110,8 +117,8 @@ int main(int argc, char *argv[])
     raw.close();
     // A fresh attachment, as the server's pool has.
     raw = FbAttachment::open(dbFile);
-    out() << "generated " << notes << " notes with " << 2 * notes << " lines in " << gen.elapsed() / 1000.0 << " s"
-          << Qt::endl;
+    out() << "generated " << notes << " notes with " << 2 * notes << " lines in " << gen.elapsed() / 1000.0
+          << " s" << Qt::endl;
 
     server.SetPortOverride(0);
     if (!server.StartService(&error)) {
@@ -157,8 +164,12 @@ int main(int argc, char *argv[])
         {QStringLiteral("combined search"), search, 1},
     };
     out() << "median of " << runs << " runs, count + page of " << pageSize << " rows" << Qt::endl;
-    out() << QStringLiteral("%1 %2 %3 %4 %5").arg(QStringLiteral("query"), -18).arg(QStringLiteral("server ms"), 10)
-                 .arg(QStringLiteral("raw ms"), 10).arg(QStringLiteral("ratio"), 7).arg(QStringLiteral("rows"), 6)
+    out() << QStringLiteral("%1 %2 %3 %4 %5")
+                 .arg(QStringLiteral("query"), -18)
+                 .arg(QStringLiteral("server ms"), 10)
+                 .arg(QStringLiteral("raw ms"), 10)
+                 .arg(QStringLiteral("ratio"), 7)
+                 .arg(QStringLiteral("rows"), 6)
           << Qt::endl;
     for (const Case &c : cases) {
         const QStringList sql = {CountSql(QStringLiteral("shdzb"), c.where),

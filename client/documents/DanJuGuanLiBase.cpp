@@ -51,8 +51,8 @@ constexpr qint64 CloseErrNo = 33333;
 
 const QStringList &TextRelations()
 {
-    static const QStringList items = {QStringLiteral("包含"), QStringLiteral("不包含"), QStringLiteral("等于"),
-                                      QStringLiteral("不等于")};
+    static const QStringList items = {QStringLiteral("包含"), QStringLiteral("不包含"),
+                                      QStringLiteral("等于"), QStringLiteral("不等于")};
     return items;
 }
 
@@ -263,8 +263,9 @@ QWidget *TFrmDanJuGuanLiBase::BuildLeftPanel()
         g->addLayout(row);
         connect(chk, &QCheckBox::toggled, this, &TFrmDanJuGuanLiBase::EnableConditionControls);
     };
-    const auto radioRow = [this, g](const QString &caption, QCheckBox *&chk, QRadioButton *&a, const QString &ta,
-                                    QRadioButton *&b, const QString &tb, bool firstTicked) {
+    const auto radioRow = [this, g](const QString &caption, QCheckBox *&chk, QRadioButton *&a,
+                                    const QString &ta, QRadioButton *&b, const QString &tb,
+                                    bool firstTicked) {
         chk = new QCheckBox(caption, grp1);
         auto *pair = new QWidget(grp1);
         auto *row = new QHBoxLayout(pair);
@@ -284,12 +285,12 @@ QWidget *TFrmDanJuGuanLiBase::BuildLeftPanel()
     textRow(QStringLiteral("录入员"), ChkLuRuYuan, CbbLuRuYuan, CbbLuRuYuanTj);
     textRow(QStringLiteral("经手人"), ChkJinSouRen, CbbJinSouRen, CbbJinSouRenTj);
     textRow(QStringLiteral("客户名称"), ChkKeHuMin, CbbKeHuMin, CbbKhHuTj);
-    radioRow(QStringLiteral("有效状态"), ChkYouXiaoZhuangTai, RBtnWeiZuoFei, QStringLiteral("未作废"), RBtnYiZuoFei,
-             QStringLiteral("已作废"), true);
-    radioRow(QStringLiteral("入账状态"), ChkRuZangZuangTai, RBtnWeiRuZang, QStringLiteral("未入账"), RBtnYiRuZang,
-             QStringLiteral("已入账"), false);
-    radioRow(QStringLiteral("打印状态"), ChkDaYinZhuangTai, RBtnWeiDaYin, QStringLiteral("未打印"), RBtnYiDaYin,
-             QStringLiteral("已打印"), false);
+    radioRow(QStringLiteral("有效状态"), ChkYouXiaoZhuangTai, RBtnWeiZuoFei, QStringLiteral("未作废"),
+             RBtnYiZuoFei, QStringLiteral("已作废"), true);
+    radioRow(QStringLiteral("入账状态"), ChkRuZangZuangTai, RBtnWeiRuZang, QStringLiteral("未入账"),
+             RBtnYiRuZang, QStringLiteral("已入账"), false);
+    radioRow(QStringLiteral("打印状态"), ChkDaYinZhuangTai, RBtnWeiDaYin, QStringLiteral("未打印"),
+             RBtnYiDaYin, QStringLiteral("已打印"), false);
 
     ChkYeWuRiQi = new QCheckBox(QStringLiteral("业务日期"), grp1);
     connect(ChkYeWuRiQi, &QCheckBox::toggled, this, &TFrmDanJuGuanLiBase::EnableConditionControls);
@@ -458,7 +459,8 @@ void TFrmDanJuGuanLiBase::cbb1Change()
     dtp1->setVisible(date);
     Edt1->setEnabled(type != sjlxLj);
     if (date)
-        dtp1->setDisplayFormat(type == sjlxRq ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        dtp1->setDisplayFormat(type == sjlxRq ? QStringLiteral("yyyy-MM-dd")
+                                              : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 void TFrmDanJuGuanLiBase::CbbRiQiDuanChange()
@@ -514,24 +516,7 @@ void TFrmDanJuGuanLiBase::SetPnl3Width()
 
 void TFrmDanJuGuanLiBase::FetchWordLists()
 {
-    if (!Dm1)
-        return;
-    const auto words = Dm1->dmGetSj2({QStringLiteral("select ygxm from czy order by ygxm"),
-                                      QStringLiteral("select khmc from khmc order by xh asc")},
-                                     qxWuXu);
-    if (!words) {
-        MsgHint(QStringLiteral("取常用词列表失败！"));
-        return;
-    }
-    const auto fill = [](QComboBox *box, const DataPacket &p) {
-        box->clear();
-        for (const QVariantList &row : p.rows)
-            box->addItem(row.value(0).toString());
-        box->setCurrentIndex(-1);
-    };
-    fill(CbbJinSouRen, words->value(0));
-    fill(CbbLuRuYuan, words->value(0));
-    fill(CbbKeHuMin, words->value(1));
+    FillCanYonCi({CbbJinSouRen, CbbLuRuYuan}, CbbKeHuMin);
 }
 
 bool TFrmDanJuGuanLiBase::DbGrd1Fill()
@@ -539,7 +524,8 @@ bool TFrmDanJuGuanLiBase::DbGrd1Fill()
     if (!Dm1)
         return false;
     const auto packets = Dm1->dmGetSj2(
-        {CountSql(ZSt, fSqlTiaoJian), PageSql(Zbzd, ZSt, fSqlTiaoJian, fCurrentPage, fRecordInAPage)}, qxWuXu);
+        {CountSql(ZSt, fSqlTiaoJian), PageSql(Zbzd, ZSt, fSqlTiaoJian, fCurrentPage, fRecordInAPage)},
+        qxWuXu);
     if (!packets) {
         ShowFailure(packets.failure());
         return false;
@@ -592,7 +578,8 @@ void TFrmDanJuGuanLiBase::ClientDataSetZbAfterScroll()
         return;
     }
     const auto lines = Dm1->dmGetSj2(
-        {Cbzd.GetSql() + QStringLiteral(" from ") + CSt + QStringLiteral(" where lsh = ") + QuotedStr(lsh)}, qxWuXu);
+        {Cbzd.GetSql() + QStringLiteral(" from ") + CSt + QStringLiteral(" where lsh = ") + QuotedStr(lsh)},
+        qxWuXu);
     if (!lines) {
         MsgHint(QStringLiteral("取得单据详情时出错！"));
         return;
@@ -642,6 +629,12 @@ void TFrmDanJuGuanLiBase::btn12Click()
         MsgHint(refusal);
         return;
     }
+    ApplySearch(where);
+}
+
+void TFrmDanJuGuanLiBase::ApplySearch(const QString &where)
+{
+    // A failed query keeps the rows, the condition and the page shown before.
     const QString previous = fSqlTiaoJian;
     const int previousPage = fCurrentPage;
     fSqlTiaoJian = where;
@@ -695,17 +688,7 @@ void TFrmDanJuGuanLiBase::btn18Click()
     const QString where = CombinedCondition(c, &bad);
     if (bad)
         MsgHint(QStringLiteral("条件有问题！"));
-    const QString previous = fSqlTiaoJian;
-    const int previousPage = fCurrentPage;
-    fSqlTiaoJian = where;
-    fCurrentPage = 1;
-    if (DbGrd1Fill()) {
-        btn28->show();
-    } else {
-        fSqlTiaoJian = previous;
-        fCurrentPage = previousPage;
-    }
-    SetPnl3Width();
+    ApplySearch(where);
 }
 
 // ---- Paging and sorting ----
@@ -773,7 +756,8 @@ void TFrmDanJuGuanLiBase::btn27Click()
 {
     QString text = QString::number(fRecordInAPage);
     if (!InputText(QStringLiteral("请输入每页欲显示记录数。") +
-                       QStringLiteral("视网络状况，建议取值：局域网时300以下；互联网时50以下。此值不宜过大，以免造成载入缓慢。"),
+                       QStringLiteral("视网络状况，建议取值：局域网时300以下；互联网时50以下。此值不宜过大，"
+                                      "以免造成载入缓慢。"),
                    text))
         return;
     const int size = ParsePageSize(text);
@@ -907,7 +891,8 @@ void TFrmDanJuGuanLiBase::ExecuteCmd(const TCommandInfo &cmd)
                 WriteLog(QString::fromUtf8(e.what()), AppInfo.LogFile, OverwriteErrNo);
             }
         }
-        const QString changedLsh = changed.isEmpty() ? QString() : changed.value(0, QStringLiteral("lsh")).toString();
+        const QString changedLsh =
+            changed.isEmpty() ? QString() : changed.value(0, QStringLiteral("lsh")).toString();
         const QString current = ours && RowOfLsh(changedLsh) >= 0 ? changedLsh : previous;
         SelectRowQuietly(RowOfLsh(current));
         m_quietScroll = false;
@@ -1050,7 +1035,8 @@ void TFrmDanJuGuanLiBase::VoidOrRestore(bool restore)
     if (done)
         MsgHint(restore ? QStringLiteral("单据恢复成功！") : QStringLiteral("单据作废成功！"));
     else
-        ShowFailure(restore ? QStringLiteral("单据恢复失败！") : QStringLiteral("单据作废失败！"), done.failure());
+        ShowFailure(restore ? QStringLiteral("单据恢复失败！") : QStringLiteral("单据作废失败！"),
+                    done.failure());
 }
 
 void TFrmDanJuGuanLiBase::btn1Click()
@@ -1079,13 +1065,14 @@ void TFrmDanJuGuanLiBase::btn7Click()
         ShowFailure(QStringLiteral("单据删除失败！"), done.failure());
 }
 
-void TFrmDanJuGuanLiBase::SetFlag(const QString &setClause, int right, const QString &ok, const QString &failed)
+void TFrmDanJuGuanLiBase::SetFlag(const QString &setClause, int right, const QString &ok,
+                                  const QString &failed)
 {
     if (!CheckRow() || !CheckRight(right) || !Dm1)
         return;
     const QString lsh = CurrentLsh();
-    const QString sql =
-        QStringLiteral("update ") + ZTb + QStringLiteral(" set ") + setClause + QStringLiteral(" where lsh = ") + QuotedStr(lsh);
+    const QString sql = QStringLiteral("update ") + ZTb + QStringLiteral(" set ") + setClause +
+                        QStringLiteral(" where lsh = ") + QuotedStr(lsh);
     const auto done = Dm1->dmExcSql({sql}, {HeaderQuery(lsh)}, ChangeCommand(CmdDocChanged), right);
     if (done)
         MsgHint(ok);
@@ -1095,17 +1082,20 @@ void TFrmDanJuGuanLiBase::SetFlag(const QString &setClause, int right, const QSt
 
 void TFrmDanJuGuanLiBase::btn16Click()
 {
-    SetFlag(QStringLiteral("ydy = 0"), DjZwdy, QStringLiteral("单据状态更改成功！"), QStringLiteral("单据状态更改失败！"));
+    SetFlag(QStringLiteral("ydy = 0"), DjZwdy, QStringLiteral("单据状态更改成功！"),
+            QStringLiteral("单据状态更改失败！"));
 }
 
 void TFrmDanJuGuanLiBase::N13Click()
 {
-    SetFlag(QStringLiteral("Yrz = 1"), DjRzQx, QStringLiteral("单据入账成功！"), QStringLiteral("单据入账失败！"));
+    SetFlag(QStringLiteral("Yrz = 1"), DjRzQx, QStringLiteral("单据入账成功！"),
+            QStringLiteral("单据入账失败！"));
 }
 
 void TFrmDanJuGuanLiBase::N14Click()
 {
-    SetFlag(QStringLiteral("Yrz = 0"), DjCzQx, QStringLiteral("单据出账成功！"), QStringLiteral("单据出账失败！"));
+    SetFlag(QStringLiteral("Yrz = 0"), DjCzQx, QStringLiteral("单据出账成功！"),
+            QStringLiteral("单据出账失败！"));
 }
 
 void TFrmDanJuGuanLiBase::btn15Click()

@@ -198,6 +198,7 @@ private:
     void Timer1Timer();
     void SetPnl3Width();
     void GoToPage(int page);
+    void ApplySearch(const QString &where);
     void EnableConditionControls();
     void ShowColumnSettings(bool header);
     void SaveLayout();

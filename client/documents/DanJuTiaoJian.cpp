@@ -67,21 +67,36 @@ const QStringList &DanJuRiQiDuanItems()
 TRiQiDuan DanJuRiQiDuan(const QString &preset, const QDate &today)
 {
     switch (DanJuRiQiDuanItems().indexOf(preset)) {
-    case 1: return {today.addDays(-1), today.addDays(-1)};
-    case 2: return {today.addDays(-2), today.addDays(-2)};
-    case 3: return {FirstOfMonth(today), today};
-    case 4: return MonthBack(today, 1);
-    case 5: return MonthBack(today, 2);
-    case 6: return MonthBack(today, 3);
-    case 7: return {SundayOnOrBefore(today), today};
-    case 8: return WeekBack(today, 1);
-    case 9: return WeekBack(today, 2);
-    case 10: return WeekBack(today, 3);
-    case 11: return {QDate(today.year(), 1, 1), today};
-    case 12: return YearBack(today, 1);
-    case 13: return YearBack(today, 2);
-    case 14: return YearBack(today, 3);
-    default: return {today, today};
+    case 1:
+        return {today.addDays(-1), today.addDays(-1)};
+    case 2:
+        return {today.addDays(-2), today.addDays(-2)};
+    case 3:
+        return {FirstOfMonth(today), today};
+    case 4:
+        return MonthBack(today, 1);
+    case 5:
+        return MonthBack(today, 2);
+    case 6:
+        return MonthBack(today, 3);
+    case 7:
+        return {SundayOnOrBefore(today), today};
+    case 8:
+        return WeekBack(today, 1);
+    case 9:
+        return WeekBack(today, 2);
+    case 10:
+        return WeekBack(today, 3);
+    case 11:
+        return {QDate(today.year(), 1, 1), today};
+    case 12:
+        return YearBack(today, 1);
+    case 13:
+        return YearBack(today, 2);
+    case 14:
+        return YearBack(today, 3);
+    default:
+        return {today, today};
     }
 }
 
@@ -97,14 +112,22 @@ const QStringList &JieZangRiQiDuanItems()
 TRiQiDuan JieZangRiQiDuan(const QString &preset, const QDate &today)
 {
     switch (JieZangRiQiDuanItems().indexOf(preset)) {
-    case 1: return {today.addDays(-1), today.addDays(-1)};
-    case 2: return {FirstOfMonth(today), today};
-    case 3: return MonthBack(today, 1);
-    case 4: return {SundayOnOrBefore(today), today};
-    case 5: return WeekBack(today, 1);
-    case 6: return {QDate(today.year(), 1, 1), today};
-    case 7: return {QDate(today.year() - 1, 1, 1), QDate(today.year() - 1, 12, 31)};
-    default: return {today, today};
+    case 1:
+        return {today.addDays(-1), today.addDays(-1)};
+    case 2:
+        return {FirstOfMonth(today), today};
+    case 3:
+        return MonthBack(today, 1);
+    case 4:
+        return {SundayOnOrBefore(today), today};
+    case 5:
+        return WeekBack(today, 1);
+    case 6:
+        return {QDate(today.year(), 1, 1), today};
+    case 7:
+        return {QDate(today.year() - 1, 1, 1), QDate(today.year() - 1, 12, 31)};
+    default:
+        return {today, today};
     }
 }
 
@@ -114,7 +137,8 @@ QStringList QuickRelations(TSuJuLeiXin_vt type, int *chosen)
     QStringList items;
     switch (type) {
     case sjlxWb:
-        items = {QStringLiteral("包含"), QStringLiteral("不包含"), QStringLiteral("等于"), QStringLiteral("不等于")};
+        items = {QStringLiteral("包含"), QStringLiteral("不包含"), QStringLiteral("等于"),
+                 QStringLiteral("不等于")};
         break;
     case sjlxLj:
         items = {QStringLiteral("=真"), QStringLiteral("=假")};
@@ -170,7 +194,8 @@ QString QuickCondition(const TColInfo_vt &col, const QString &relation, const QS
         return where + QLatin1Char(' ') + field + QLatin1Char(' ') + relation + QLatin1Char(' ') +
                QuotedStr(when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     case sjlxLj:
-        return where + field + (relation == QStringLiteral("=真") ? QStringLiteral(" = 1") : QStringLiteral(" = 0"));
+        return where + field +
+               (relation == QStringLiteral("=真") ? QStringLiteral(" = 1") : QStringLiteral(" = 0"));
     case sjlxWb:
         break;
     }
@@ -198,11 +223,14 @@ QString CombinedCondition(const TDuoTiaoJian &c, bool *badRelation)
         return part;
     };
     if (c.DaYin)
-        parts << QStringLiteral(" (ydy = ") + (c.YiDaYin ? QStringLiteral("1") : QStringLiteral("0")) + QLatin1Char(')');
+        parts << QStringLiteral(" (ydy = ") + (c.YiDaYin ? QStringLiteral("1") : QStringLiteral("0")) +
+                     QLatin1Char(')');
     if (c.YouXiao)
-        parts << QStringLiteral(" (yx =") + (c.YiZuoFei ? QStringLiteral("0") : QStringLiteral("1")) + QLatin1Char(')');
+        parts << QStringLiteral(" (yx =") + (c.YiZuoFei ? QStringLiteral("0") : QStringLiteral("1")) +
+                     QLatin1Char(')');
     if (c.RuZang)
-        parts << QStringLiteral(" (yrz =") + (c.YiRuZang ? QStringLiteral("1") : QStringLiteral("0")) + QLatin1Char(')');
+        parts << QStringLiteral(" (yrz =") + (c.YiRuZang ? QStringLiteral("1") : QStringLiteral("0")) +
+                     QLatin1Char(')');
     if (c.KeHu)
         parts << QStringLiteral("(khmc ") + relation(c.KeHuTj, c.KeHuMin) + QLatin1Char(')');
     if (c.JinSouRen)
@@ -244,7 +272,8 @@ QString PageSql(const TCols_vt &cols, const QString &source, const QString &wher
         sql += QStringLiteral(" order by ") + SortList(cols);
     const qint64 first = qint64(page - 1) * pageSize + 1;
     const qint64 last = qint64(page) * pageSize;
-    return sql + QStringLiteral(" rows ") + QString::number(first) + QStringLiteral(" to ") + QString::number(last);
+    return sql + QStringLiteral(" rows ") + QString::number(first) + QStringLiteral(" to ") +
+           QString::number(last);
 }
 
 int PagesCount(int records, int pageSize)
@@ -267,8 +296,8 @@ QString JieZangByNumbers(const QString &numbers)
     const QStringList parts = numbers.trimmed().split(QLatin1Char(' '));
     for (const QString &n : parts)
         quoted << QuotedStr(n);
-    return QStringLiteral("update shdzb set yrz = 1 where yx = 1 and djbh in(") + quoted.join(QLatin1Char(',')) +
-           QLatin1Char(')');
+    return QStringLiteral("update shdzb set yrz = 1 where yx = 1 and djbh in(") +
+           quoted.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
 QString JieZangByConditions(const std::optional<QString> &customer, const std::optional<QString> &handler,
@@ -280,7 +309,7 @@ QString JieZangByConditions(const std::optional<QString> &customer, const std::o
     if (handler)
         sql += QStringLiteral(" and jsr = ") + QuotedStr(*handler);
     if (dates)
-        sql += QStringLiteral(" and ywrq >= ") + QuotedStr(SqlDate(dates->first)) + QStringLiteral(" and ywrq <= ") +
-               QuotedStr(SqlDate(dates->second));
+        sql += QStringLiteral(" and ywrq >= ") + QuotedStr(SqlDate(dates->first)) +
+               QStringLiteral(" and ywrq <= ") + QuotedStr(SqlDate(dates->second));
     return sql;
 }

@@ -19,6 +19,28 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+void FillCanYonCi(const QList<QComboBox *> &operators, QComboBox *customers)
+{
+    if (!Dm1)
+        return;
+    const auto words = Dm1->dmGetSj2({QStringLiteral("select ygxm from czy order by ygxm"),
+                                      QStringLiteral("select khmc from khmc order by xh asc")},
+                                     qxWuXu);
+    if (!words) {
+        MsgHint(QStringLiteral("取常用词列表失败！"));
+        return;
+    }
+    const auto fill = [](QComboBox *box, const DataPacket &p) {
+        box->clear();
+        for (const QVariantList &row : p.rows)
+            box->addItem(row.value(0).toString());
+        box->setCurrentIndex(-1);
+    };
+    for (QComboBox *box : operators)
+        fill(box, words->value(0));
+    fill(customers, words->value(1));
+}
+
 TFrmPiLiangJieZang::TFrmPiLiangJieZang(QWidget *AOwner) : TFrmBase(AOwner)
 {
     setWindowTitle(QStringLiteral("批量结账"));
@@ -30,7 +52,8 @@ TFrmPiLiangJieZang::TFrmPiLiangJieZang(QWidget *AOwner) : TFrmBase(AOwner)
     f.setBold(true);
     title->setFont(f);
 
-    rb1 = new QRadioButton(QStringLiteral("按单据编号结账（输入要结账的单据编号，多个编号请以单个空格分隔）"), this);
+    rb1 = new QRadioButton(QStringLiteral("按单据编号结账（输入要结账的单据编号，多个编号请以单个空格分隔）"),
+                           this);
     pnl5 = new QFrame(this);
     auto *p5 = new QHBoxLayout(pnl5);
     p5->setContentsMargins(20, 0, 0, 0);
@@ -70,7 +93,9 @@ TFrmPiLiangJieZang::TFrmPiLiangJieZang(QWidget *AOwner) : TFrmBase(AOwner)
     p4->addWidget(dtpZ, 3, 3);
     p4->setColumnStretch(4, 1);
 
-    lbl5 = new QLabel(QStringLiteral("批量结账将会使所有符合条件的单据标识为“已入账”。\n此操作仅对未作废的记录有效。"), this);
+    lbl5 = new QLabel(
+        QStringLiteral("批量结账将会使所有符合条件的单据标识为“已入账”。\n此操作仅对未作废的记录有效。"),
+        this);
     lbl5->setStyleSheet(QStringLiteral("color: #a00000"));
     btn1 = new QPushButton(QStringLiteral("按条件结账"), this);
     btn2 = new QPushButton(QStringLiteral("取消"), this);
@@ -94,8 +119,9 @@ TFrmPiLiangJieZang::TFrmPiLiangJieZang(QWidget *AOwner) : TFrmBase(AOwner)
     setFixedSize(sizeHint().expandedTo(QSize(560, 0)));
 
     rb2->setChecked(true);
-    for (QWidget *w : {static_cast<QWidget *>(CbbKeHuMin), static_cast<QWidget *>(CbbJinSouRen),
-                       static_cast<QWidget *>(cbb3), static_cast<QWidget *>(dtpQ), static_cast<QWidget *>(dtpZ)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(CbbKeHuMin), static_cast<QWidget *>(CbbJinSouRen),
+          static_cast<QWidget *>(cbb3), static_cast<QWidget *>(dtpQ), static_cast<QWidget *>(dtpZ)})
         w->setEnabled(false);
     ApplyState();
 
@@ -130,23 +156,7 @@ void TFrmPiLiangJieZang::FormShow()
         cbb3->setCurrentText(QStringLiteral("上月"));
     }
     cbb3Change();
-    if (!Dm1)
-        return;
-    const auto words = Dm1->dmGetSj2({QStringLiteral("select ygxm from czy order by ygxm"),
-                                      QStringLiteral("select khmc from khmc order by xh asc")},
-                                     qxWuXu);
-    if (!words) {
-        MsgHint(QStringLiteral("取常用词列表失败！"));
-        return;
-    }
-    const auto fill = [](QComboBox *box, const DataPacket &p) {
-        box->clear();
-        for (const QVariantList &row : p.rows)
-            box->addItem(row.value(0).toString());
-        box->setCurrentIndex(-1);
-    };
-    fill(CbbJinSouRen, words->value(0));
-    fill(CbbKeHuMin, words->value(1));
+    FillCanYonCi({CbbJinSouRen}, CbbKeHuMin);
 }
 
 void TFrmPiLiangJieZang::ApplyState()
@@ -164,7 +174,8 @@ void TFrmPiLiangJieZang::ApplyState()
 
 void TFrmPiLiangJieZang::cbb3Change()
 {
-    const TRiQiDuan range = JieZangRiQiDuan(cbb3->currentText(), Today.isValid() ? Today : QDate::currentDate());
+    const TRiQiDuan range =
+        JieZangRiQiDuan(cbb3->currentText(), Today.isValid() ? Today : QDate::currentDate());
     dtpQ->setDate(range.first);
     dtpZ->setDate(range.second);
 }
@@ -208,7 +219,8 @@ void TFrmPiLiangJieZang::btn1Click()
             dates = TRiQiDuan(dtpQ->date(), dtpZ->date());
         sql = JieZangByConditions(customer, handler, dates);
     }
-    if (!MsgYesNo(QStringLiteral("执行此操作后，所有符合条件的单据，都会被标识为“已入账”，此操作不可撤消！！")))
+    if (!MsgYesNo(
+            QStringLiteral("执行此操作后，所有符合条件的单据，都会被标识为“已入账”，此操作不可撤消！！")))
         return;
     ExeSql = QStringList{sql};
     SelOk = true;

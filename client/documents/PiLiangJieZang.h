@@ -13,6 +13,10 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
+// The operator names into every box of `operators` and the customers into
+// `customers`, fetched in one call; "取常用词列表失败！" when that fails.
+void FillCanYonCi(const QList<QComboBox *> &operators, QComboBox *customers);
+
 // Batch settlement "批量结账": collects the notes to post (by document numbers,
 // or by customer, handler and business dates) and prepares the one statement
 // that posts them. The list sends it.

@@ -155,8 +155,11 @@ void MainWindowTest::startsUpEndToEnd()
     cmd.MessageID = CmdDocAdded;
     cmd.Par1 = QStringLiteral("shdzb");
     RemoteValue out;
+    // The saved header row travels with the command.
     QVERIFY(other.exCmd(
-        {QStringLiteral("insert into shdzb (lsh, djbh) values ('20110615090000003', 'No.3')")}, out, cmd));
+        {QStringLiteral("insert into shdzb (lsh, djbh) values ('20110615090000003', 'No.3')")}, out, cmd,
+        TestClient::texts(
+            {list->Zbzd.GetSql() + QStringLiteral(" from shdzb where lsh = '20110615090000003'")})));
     QTRY_COMPARE_WITH_TIMEOUT(list->ClientDataSetZb->rowCount(), 3, WaitMs);
     QVERIFY(other.exec({QStringLiteral("delete from shdzb where lsh = '20110615090000003'")}));
 

@@ -49,19 +49,54 @@ void DanJuTiaoJianTest::quickCondition_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("where");
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("包含 王") << Column("KHMC", sjlxWb) << "包含" << "王" << " where  KHMC like '%王%'" << "";
-    QTest::newRow("不包含") << Column("KHMC", sjlxWb) << "不包含" << "王" << " where  KHMC not like '%王%'" << "";
-    QTest::newRow("等于 with a quote") << Column("KHMC", sjlxWb) << "等于" << "O'Neil" << " where  KHMC = 'O''Neil'" << "";
-    QTest::newRow("不等于") << Column("JSR", sjlxWb) << "不等于" << "张" << " where  JSR <> '张'" << "";
-    QTest::newRow("decimal") << Column("DJJE", sjlxXs) << ">" << " 12.5 " << " where  DJJE > 12.5" << "";
-    QTest::newRow("decimal with letters") << Column("DJJE", sjlxXs) << "=" << "12abc" << "" << "请输入正确的“数字”";
-    QTest::newRow("decimal exponent") << Column("DJJE", sjlxXs) << "=" << "1e3" << "" << "请输入正确的“数字”";
-    QTest::newRow("integer empty") << Column("XH", sjlxZs) << "=" << "" << "" << "请输入正确的“数字”";
-    QTest::newRow("date") << Column("YWRQ", sjlxRq) << "<" << "" << " where  YWRQ < '2011-03-05'" << "";
-    QTest::newRow("date and time") << Column("LRSJ", sjlxRqsj) << "=" << ""
-                                   << " where  LRSJ = '2011-03-05 08:09:10'" << "";
-    QTest::newRow("logical true") << Column("YX", sjlxLj) << "=真" << "" << " where YX = 1" << "";
-    QTest::newRow("logical false") << Column("YX", sjlxLj) << "=假" << "" << " where YX = 0" << "";
+    QTest::newRow("包含 王") << Column("KHMC", sjlxWb) << "包含"
+                             << "王"
+                             << " where  KHMC like '%王%'"
+                             << "";
+    QTest::newRow("不包含") << Column("KHMC", sjlxWb) << "不包含"
+                            << "王"
+                            << " where  KHMC not like '%王%'"
+                            << "";
+    QTest::newRow("等于 with a quote") << Column("KHMC", sjlxWb) << "等于"
+                                       << "O'Neil"
+                                       << " where  KHMC = 'O''Neil'"
+                                       << "";
+    QTest::newRow("不等于") << Column("JSR", sjlxWb) << "不等于"
+                            << "张"
+                            << " where  JSR <> '张'"
+                            << "";
+    QTest::newRow("decimal") << Column("DJJE", sjlxXs) << ">"
+                             << " 12.5 "
+                             << " where  DJJE > 12.5"
+                             << "";
+    QTest::newRow("decimal with letters") << Column("DJJE", sjlxXs) << "="
+                                          << "12abc"
+                                          << ""
+                                          << "请输入正确的“数字”";
+    QTest::newRow("decimal exponent") << Column("DJJE", sjlxXs) << "="
+                                      << "1e3"
+                                      << ""
+                                      << "请输入正确的“数字”";
+    QTest::newRow("integer empty") << Column("XH", sjlxZs) << "="
+                                   << ""
+                                   << ""
+                                   << "请输入正确的“数字”";
+    QTest::newRow("date") << Column("YWRQ", sjlxRq) << "<"
+                          << ""
+                          << " where  YWRQ < '2011-03-05'"
+                          << "";
+    QTest::newRow("date and time") << Column("LRSJ", sjlxRqsj) << "="
+                                   << ""
+                                   << " where  LRSJ = '2011-03-05 08:09:10'"
+                                   << "";
+    QTest::newRow("logical true") << Column("YX", sjlxLj) << "=真"
+                                  << ""
+                                  << " where YX = 1"
+                                  << "";
+    QTest::newRow("logical false") << Column("YX", sjlxLj) << "=假"
+                                   << ""
+                                   << " where YX = 0"
+                                   << "";
 }
 
 void DanJuTiaoJianTest::quickCondition()
@@ -90,7 +125,8 @@ void DanJuTiaoJianTest::combinedCondition_data()
     validThisMonth.RiQiQ = month.first;
     validThisMonth.RiQiZ = month.second;
     QTest::newRow("有效状态 + 本月") << validThisMonth
-                                  << " where  (yx =1) and  (ywrq between '2011-3-1' and '2011-3-18')" << false;
+                                     << " where  (yx =1) and  (ywrq between '2011-3-1' and '2011-3-18')"
+                                     << false;
 
     TDuoTiaoJian all;
     all.DaYin = all.YouXiao = all.RuZang = all.KeHu = all.JinSouRen = all.LuRuYuan = true;
@@ -133,15 +169,18 @@ void DanJuTiaoJianTest::listPresets_data()
     QTest::addColumn<QDate>("start");
     QTest::addColumn<QDate>("end");
     const QDate wed = QDate(2011, 3, 16);
-    QTest::newRow("前1月 on 31 March") << "前1月" << QDate(2011, 3, 31) << QDate(2011, 2, 1) << QDate(2011, 2, 28);
+    QTest::newRow("前1月 on 31 March")
+        << "前1月" << QDate(2011, 3, 31) << QDate(2011, 2, 1) << QDate(2011, 2, 28);
     QTest::newRow("本周 on a Wednesday") << "本周" << wed << QDate(2011, 3, 13) << wed;
-    QTest::newRow("本周 on a Sunday") << "本周" << QDate(2011, 3, 13) << QDate(2011, 3, 13) << QDate(2011, 3, 13);
+    QTest::newRow("本周 on a Sunday")
+        << "本周" << QDate(2011, 3, 13) << QDate(2011, 3, 13) << QDate(2011, 3, 13);
     QTest::newRow("前1周") << "前1周" << wed << QDate(2011, 3, 6) << QDate(2011, 3, 12);
     QTest::newRow("前3周") << "前3周" << wed << QDate(2011, 2, 20) << QDate(2011, 2, 26);
     QTest::newRow("今天") << "今天" << wed << wed << wed;
     QTest::newRow("前天") << "前天" << QDate(2011, 3, 1) << QDate(2011, 2, 27) << QDate(2011, 2, 27);
     QTest::newRow("本月") << "本月" << March18 << QDate(2011, 3, 1) << March18;
-    QTest::newRow("前3月 across a year") << "前3月" << QDate(2011, 1, 31) << QDate(2010, 10, 1) << QDate(2010, 10, 31);
+    QTest::newRow("前3月 across a year")
+        << "前3月" << QDate(2011, 1, 31) << QDate(2010, 10, 1) << QDate(2010, 10, 31);
     QTest::newRow("今年") << "今年" << March18 << QDate(2011, 1, 1) << March18;
     QTest::newRow("前2年") << "前2年" << QDate(2012, 2, 29) << QDate(2010, 1, 1) << QDate(2010, 12, 31);
 }
@@ -183,7 +222,8 @@ void DanJuTiaoJianTest::paging()
     QCOMPARE(PagesCount(100, 50), 2);
     QCOMPARE(PagesCount(0, 50), 0);
     const QString page3 = PageSql(cols, QStringLiteral("shdzb"), QString(), 3, 50);
-    QVERIFY2(page3.endsWith(QStringLiteral(" from shdzb  order by DJBH DESC rows 101 to 150")), qPrintable(page3));
+    QVERIFY2(page3.endsWith(QStringLiteral(" from shdzb  order by DJBH DESC rows 101 to 150")),
+             qPrintable(page3));
     QVERIFY(page3.startsWith(cols.GetSql()));
     QCOMPARE(CountSql(QStringLiteral("shdzb"), QStringLiteral(" where  KHMC like '%王%'")),
              QStringLiteral("select count(*) as jls from shdzb  where  KHMC like '%王%'"));
@@ -219,8 +259,10 @@ void DanJuTiaoJianTest::settlementStatements()
     // Two blanks in a row give an empty number that matches nothing.
     QCOMPARE(JieZangByNumbers(QStringLiteral("A  B")),
              QStringLiteral("update shdzb set yrz = 1 where yx = 1 and djbh in('A','','B')"));
-    QCOMPARE(JieZangByConditions(std::nullopt, std::nullopt, JieZangRiQiDuan(QStringLiteral("上月"), March18)),
-             QStringLiteral("update shdzb set yrz = 1 where yx = 1 and ywrq >= '2011-2-1' and ywrq <= '2011-2-28'"));
+    QCOMPARE(
+        JieZangByConditions(std::nullopt, std::nullopt, JieZangRiQiDuan(QStringLiteral("上月"), March18)),
+        QStringLiteral(
+            "update shdzb set yrz = 1 where yx = 1 and ywrq >= '2011-2-1' and ywrq <= '2011-2-28'"));
     QCOMPARE(JieZangByConditions(QStringLiteral("王'记"), QStringLiteral("张三"), std::nullopt),
              QStringLiteral("update shdzb set yrz = 1 where yx = 1 and khmc = '王''记' and jsr = '张三'"));
 }

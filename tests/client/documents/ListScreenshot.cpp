@@ -30,8 +30,8 @@ int main(int argc, char *argv[])
         const QStringList customers = {QStringLiteral("华盛五金商行"), QStringLiteral("东方建材有限公司"),
                                        QStringLiteral("利民日用百货"), QStringLiteral("永兴五金机电")};
         const QStringList handlers = {QStringLiteral("张伟"), QStringLiteral("李娜"), QStringLiteral("王强")};
-        const QStringList goods = {QStringLiteral("不锈钢螺丝"), QStringLiteral("六角螺母"), QStringLiteral("膨胀螺栓"),
-                                   QStringLiteral("平垫圈")};
+        const QStringList goods = {QStringLiteral("不锈钢螺丝"), QStringLiteral("六角螺母"),
+                                   QStringLiteral("膨胀螺栓"), QStringLiteral("平垫圈")};
         QStringList sql;
         const QDate today = QDate::currentDate();
         for (int i = 0; i < 60; ++i) {
@@ -51,18 +51,22 @@ int main(int argc, char *argv[])
                            .arg(sl, 0, 'f', 2)
                            .arg(dj * sl, 0, 'f', 2);
             }
-            sql.prepend(QStringLiteral("insert into shdzb (lsh, djbh, ddh, khmc, jsr, djje, ywrq, lrsj, lry, yx, ydy, yrz) "
-                                       "values ('%1', 'No.%2', 'DD-%3', '%4', '%5', %6, '%7', '%7 9:00:00', '管理员', %8, %9, %10)")
-                            .arg(lsh)
-                            .arg(today.toString(QStringLiteral("yyyyMM")) + QStringLiteral("%1").arg(i + 1, 3, 10, QLatin1Char('0')))
-                            .arg(1000 + i)
-                            .arg(customers[i % 4])
-                            .arg(handlers[i % 3])
-                            .arg(total, 0, 'f', 2)
-                            .arg(today.addDays(-(i % 20)).toString(QStringLiteral("yyyy-M-d")))
-                            .arg(i % 9 == 8 ? 0 : 1)
-                            .arg(i % 2)
-                            .arg(i % 3 == 0 ? 1 : 0));
+            sql.prepend(
+                QStringLiteral(
+                    "insert into shdzb (lsh, djbh, ddh, khmc, jsr, djje, ywrq, lrsj, lry, yx, ydy, yrz) "
+                    "values ('%1', 'No.%2', 'DD-%3', '%4', '%5', %6, '%7', '%7 9:00:00', '管理员', %8, %9, "
+                    "%10)")
+                    .arg(lsh)
+                    .arg(today.toString(QStringLiteral("yyyyMM")) +
+                         QStringLiteral("%1").arg(i + 1, 3, 10, QLatin1Char('0')))
+                    .arg(1000 + i)
+                    .arg(customers[i % 4])
+                    .arg(handlers[i % 3])
+                    .arg(total, 0, 'f', 2)
+                    .arg(today.addDays(-(i % 20)).toString(QStringLiteral("yyyy-M-d")))
+                    .arg(i % 9 == 8 ? 0 : 1)
+                    .arg(i % 2)
+                    .arg(i % 3 == 0 ? 1 : 0));
         }
         if (!admin.exec(sql))
             return 1;

@@ -110,10 +110,12 @@ void PiLiangJieZangTest::lastMonthOnMarch18()
     m_prompter.answerYes();
     m_dialog->btn1Click();
     QVERIFY(m_dialog->SelOk);
-    QCOMPARE(m_dialog->ExeSql, QStringList{QStringLiteral(
-                                   "update shdzb set yrz = 1 where yx = 1 and ywrq >= '2011-2-1' and ywrq <= '2011-2-28'")});
+    QCOMPARE(m_dialog->ExeSql,
+             QStringList{QStringLiteral(
+                 "update shdzb set yrz = 1 where yx = 1 and ywrq >= '2011-2-1' and ywrq <= '2011-2-28'")});
     QCOMPARE(m_prompter.texts(ScriptedPrompter::Kind::YesNo),
-             QStringList{QStringLiteral("执行此操作后，所有符合条件的单据，都会被标识为“已入账”，此操作不可撤消！！")});
+             QStringList{QStringLiteral(
+                 "执行此操作后，所有符合条件的单据，都会被标识为“已入账”，此操作不可撤消！！")});
     QVERIFY(!m_dialog->isVisible());
 }
 

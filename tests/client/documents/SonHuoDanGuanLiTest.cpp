@@ -2,9 +2,9 @@
 // live updates between two sessions, the rights of the state operations and
 // batch settlement through the list.
 
+#include "client/documents/SonHuoDanGuanLi.h"
 #include "client/core/ClientSession.h"
 #include "client/documents/PiLiangJieZang.h"
-#include "client/documents/SonHuoDanGuanLi.h"
 #include "client/documents/SonHuoDanXinXi.h"
 #include "tests/client/core/ClientTestSupport.h"
 
@@ -110,8 +110,10 @@ void SonHuoDanGuanLiTest::initTestCase()
     };
     for (int n = 1; n <= 6; ++n)
         sql << InsertNote(n, n % 2 ? QStringLiteral("客户甲") : QStringLiteral("客户乙"), n == 6 ? 1 : 0);
-    sql << QStringLiteral("insert into shdcb (lsh, xh, spmc, dj, sl, je) values ('%1', 1, '螺丝', 2, 3, 6)").arg(Lsh(1))
-        << QStringLiteral("insert into shdcb (lsh, xh, spmc, dj, sl, je) values ('%1', 2, '螺母', 1.5, 4, 6)").arg(Lsh(1));
+    sql << QStringLiteral("insert into shdcb (lsh, xh, spmc, dj, sl, je) values ('%1', 1, '螺丝', 2, 3, 6)")
+               .arg(Lsh(1))
+        << QStringLiteral("insert into shdcb (lsh, xh, spmc, dj, sl, je) values ('%1', 2, '螺母', 1.5, 4, 6)")
+               .arg(Lsh(1));
     QVERIFY(a.exec(sql));
 
     TestClient p;
@@ -178,7 +180,8 @@ void SonHuoDanGuanLiTest::pagingAndStatusLine()
     QCOMPARE(list->REdt1PlainText(), QStringLiteral("共101条. 50条/页.共3页第1页.当前页：50条"));
     // Default order: document number descending.
     QCOMPARE(list->ClientDataSetZb->value(0, QStringLiteral("djbh")).toString(), QStringLiteral("No.00101"));
-    QVERIFY(list->DbGrdEhZb->columnTitle(list->DbGrdEhZb->columnOfField(QStringLiteral("DJBH"))).endsWith(u'↑'));
+    QVERIFY(
+        list->DbGrdEhZb->columnTitle(list->DbGrdEhZb->columnOfField(QStringLiteral("DJBH"))).endsWith(u'↑'));
 
     list->btn21Click();
     list->btn25Click();
@@ -191,7 +194,8 @@ void SonHuoDanGuanLiTest::pagingAndStatusLine()
     list->DbGrdEhZbTitleClick(QStringLiteral("DJBH"));
     QCOMPARE(list->fCurrentPage, 3);
     QCOMPARE(list->ClientDataSetZb->value(0, QStringLiteral("djbh")).toString(), QStringLiteral("No.00101"));
-    QVERIFY(list->DbGrdEhZb->columnTitle(list->DbGrdEhZb->columnOfField(QStringLiteral("DJBH"))).endsWith(u'↓'));
+    QVERIFY(
+        list->DbGrdEhZb->columnTitle(list->DbGrdEhZb->columnOfField(QStringLiteral("DJBH"))).endsWith(u'↓'));
 
     m_prompter.clear();
     m_prompter.answerInput(QStringLiteral("0"));
@@ -202,7 +206,8 @@ void SonHuoDanGuanLiTest::pagingAndStatusLine()
     list->btn27Click();
     list->btn27Click();
     list->btn26Click();
-    QCOMPARE(hints(), (QStringList{QStringLiteral("输入的值应该为大于0的整数!"), QStringLiteral("输入的值应该为大于0的整数!"),
+    QCOMPARE(hints(), (QStringList{QStringLiteral("输入的值应该为大于0的整数!"),
+                                   QStringLiteral("输入的值应该为大于0的整数!"),
                                    QStringLiteral("输入的值应该为1到总页数之间!")}));
     QCOMPARE(list->fRecordInAPage, 50);
     list->btn27Click();
@@ -243,7 +248,8 @@ void SonHuoDanGuanLiTest::emptyListShowsZeros()
     list->btn6Click();
     list->btn7Click();
     QCOMPARE(hints(), (QStringList{QStringLiteral("当前已是最后一页!"), QStringLiteral("当前已是最后一页!"),
-                                   QStringLiteral("当前没有可供操作的记录！"), QStringLiteral("当前没有可供操作的记录！"),
+                                   QStringLiteral("当前没有可供操作的记录！"),
+                                   QStringLiteral("当前没有可供操作的记录！"),
                                    QStringLiteral("当前没有可供操作的记录！")}));
     QCOMPARE(list->fCurrentPage, 1);
     session.dm.CloseDm();
@@ -278,10 +284,11 @@ void SonHuoDanGuanLiTest::liveUpdatesBetweenTwoClients()
     {
         OtherWorkstation as(&other, jia);
         const auto saved = other.dmDjbcA(
-            {QStringLiteral("insert into shdzb (lsh, djbh, khmc, ywrq) values ('||L|S|H||', '||D|J|B|H||', '新客户', "
-                            "'2011-3-18')")},
-            {list->Zbzd.GetSql() + QStringLiteral(" from shdzb where lsh = '||L|S|H||'")}, QStringLiteral("shdzb"),
-            added, qxSonHuoDanTianJia);
+            {QStringLiteral(
+                "insert into shdzb (lsh, djbh, khmc, ywrq) values ('||L|S|H||', '||D|J|B|H||', '新客户', "
+                "'2011-3-18')")},
+            {list->Zbzd.GetSql() + QStringLiteral(" from shdzb where lsh = '||L|S|H||'")},
+            QStringLiteral("shdzb"), added, qxSonHuoDanTianJia);
         QVERIFY2(saved.ok(), qPrintable(saved.ok() ? QString() : saved.failure().text));
         newLsh = saved->Lsh;
     }
@@ -314,8 +321,26 @@ void SonHuoDanGuanLiTest::liveUpdatesBetweenTwoClients()
     QCOMPARE(list->fRecordCount, before);
     QCOMPARE(list->CurrentLsh(), Lsh(1));
 
+    // Settled in a batch: every list re-queries its page.
+    QCOMPARE(field(list.get(), Lsh(6), QStringLiteral("yrz")).toInt(), 0);
+    {
+        ModalDriver driver;
+        driver.then<TFrmPiLiangJieZang>([](TFrmPiLiangJieZang *d) {
+            d->rb1->setChecked(true);
+            d->EdtDanJuBianHao->setText(QStringLiteral("No.00006"));
+            d->btn1Click();
+        });
+        m_prompter.answerYes();
+        OtherWorkstation as(&other, jia);
+        otherList->btn15Click();
+        QVERIFY(driver.done());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(field(list.get(), Lsh(6), QStringLiteral("yrz")).toInt(), 1, WaitMs);
+    QCOMPARE(list->CurrentLsh(), Lsh(1));
+
     QCOMPARE(hints(), (QStringList{QStringLiteral("单据入账成功！"), QStringLiteral("单据作废成功！"),
-                                   QStringLiteral("单据入账成功！"), QStringLiteral("单据删除成功！")}));
+                                   QStringLiteral("单据入账成功！"), QStringLiteral("单据删除成功！"),
+                                   QStringLiteral("批量结账成功！")}));
     QVERIFY2(m_prompter.unexpected().isEmpty(), qPrintable(m_prompter.describe()));
     otherList.reset();
     {
@@ -353,9 +378,10 @@ void SonHuoDanGuanLiTest::searchHoldsBackAddedNotesButDropsDeletedOnes()
         added.MessageID = CmdDocAdded;
         added.Par1 = QStringLiteral("shdzb");
         const auto saved = other.dmDjbcA(
-            {QStringLiteral("insert into shdzb (lsh, djbh, khmc) values ('||L|S|H||', '||D|J|B|H||', '客户丙')")},
-            {list->Zbzd.GetSql() + QStringLiteral(" from shdzb where lsh = '||L|S|H||'")}, QStringLiteral("shdzb"),
-            added, qxSonHuoDanTianJia);
+            {QStringLiteral(
+                "insert into shdzb (lsh, djbh, khmc) values ('||L|S|H||', '||D|J|B|H||', '客户丙')")},
+            {list->Zbzd.GetSql() + QStringLiteral(" from shdzb where lsh = '||L|S|H||'")},
+            QStringLiteral("shdzb"), added, qxSonHuoDanTianJia);
         QVERIFY(saved.ok());
         newLsh = saved->Lsh;
         TCommandInfo deleted;
@@ -390,10 +416,12 @@ void SonHuoDanGuanLiTest::rightsAndRowChecks()
         list->N14Click();   // unpost: has it
         list->btn6Click();  // modify a printed note without the right: the right speaks first
         list->btn15Click(); // batch settlement: no right
-        QCOMPARE(hints(), (QStringList{QStringLiteral("当前用户没有“送货单作废”权限！"), QStringLiteral("单据恢复成功！"),
-                                       QStringLiteral("当前用户没有“送货单入账”权限！"), QStringLiteral("单据出账成功！"),
-                                       QStringLiteral("当前用户没有“送货单修改”权限！"),
-                                       QStringLiteral("当前用户没有“送货单批量结账”权限！")}));
+        QCOMPARE(
+            hints(),
+            (QStringList{QStringLiteral("当前用户没有“送货单作废”权限！"), QStringLiteral("单据恢复成功！"),
+                         QStringLiteral("当前用户没有“送货单入账”权限！"), QStringLiteral("单据出账成功！"),
+                         QStringLiteral("当前用户没有“送货单修改”权限！"),
+                         QStringLiteral("当前用户没有“送货单批量结账”权限！")}));
         session.dm.CloseDm();
     }
     m_prompter.clear();
@@ -459,7 +487,10 @@ void SonHuoDanGuanLiTest::batchSettlementThroughTheList()
     list->btn15Click();
     QVERIFY(driver.done());
     QTest::qWait(800);
-    QCOMPARE(raw.query(QStringLiteral("select yrz from shdzb where lsh = '%1'").arg(target)).value(0, QStringLiteral("yrz")).toInt(), 0);
+    QCOMPARE(raw.query(QStringLiteral("select yrz from shdzb where lsh = '%1'").arg(target))
+                 .value(0, QStringLiteral("yrz"))
+                 .toInt(),
+             0);
 
     driver.then<TFrmPiLiangJieZang>([&](TFrmPiLiangJieZang *d) {
         d->rb1->setChecked(true);
