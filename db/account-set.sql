@@ -33,6 +33,8 @@ create table shdzb (
 create descending index idx_shdzb_djbh_desc on shdzb (djbh);
 create index idx_shdzb_ywrq on shdzb (ywrq);
 create index idx_shdzb_khmc on shdzb (khmc);
+-- Handler conditions of the list and batch settlement by handler.
+create index idx_shdzb_jsr on shdzb (jsr);
 
 -- Delivery-note lines; deleting a header deletes its lines.
 create table shdcb (

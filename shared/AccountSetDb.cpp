@@ -97,3 +97,31 @@ QString runClearData(FbAttachment &attachment, QString *failedStatement)
         failedStatement->clear();
     return QString();
 }
+
+QList<QPair<QString, QString>> listIndexes()
+{
+    return {
+        {QStringLiteral("IDX_SHDZB_DJBH_DESC"),
+         QStringLiteral("create descending index idx_shdzb_djbh_desc on shdzb (djbh)")},
+        {QStringLiteral("IDX_SHDZB_YWRQ"), QStringLiteral("create index idx_shdzb_ywrq on shdzb (ywrq)")},
+        {QStringLiteral("IDX_SHDZB_KHMC"), QStringLiteral("create index idx_shdzb_khmc on shdzb (khmc)")},
+        {QStringLiteral("IDX_SHDZB_JSR"), QStringLiteral("create index idx_shdzb_jsr on shdzb (jsr)")},
+    };
+}
+
+int upgradeAccountSet(FbAttachment &attachment)
+{
+    const DataPacket present = attachment.select(
+        QStringLiteral("select trim(rdb$index_name) from rdb$indices where rdb$relation_name = 'SHDZB'"));
+    QStringList names;
+    for (const QVariantList &row : present.rows)
+        names << row.value(0).toString().trimmed().toUpper();
+    int made = 0;
+    for (const auto &[name, ddl] : listIndexes()) {
+        if (names.contains(name))
+            continue;
+        attachment.execute(ddl);
+        ++made;
+    }
+    return made;
+}

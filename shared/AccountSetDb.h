@@ -2,6 +2,8 @@
 
 #include "platform/firebird/FbAttachment.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -35,3 +37,11 @@ QStringList clearDataStatements();
 // at the first failure. Returns an empty text on success, else the database's
 // error text (and the failing statement in `failedStatement`).
 QString runClearData(FbAttachment &attachment, QString *failedStatement = nullptr);
+
+// Indexes of the header table that paging and the list's conditions rely on, as
+// name and statement; db/account-set.sql creates the same ones.
+QList<QPair<QString, QString>> listIndexes();
+
+// Creates the list indexes an older account set lacks; returns how many it
+// made. Throws FbError.
+int upgradeAccountSet(FbAttachment &attachment);

@@ -5,7 +5,7 @@
 #include "client/core/ClientLook.h"
 #include "client/core/ClientSession.h"
 #include "client/documents/CangYonCiGuanLi.h"
-#include "client/documents/DanJuLieBiao.h"
+#include "client/documents/SonHuoDanGuanLi.h"
 #include "platform/firebird/FbEnvironment.h"
 #include "platform/ui/ChineseUi.h"
 #include "platform/ui/QtPrompter.h"
@@ -110,7 +110,7 @@ int main(int argc, char *argv[])
     QtPrompter prompter;
     Prompter::install(&prompter);
 
-    ClientWindows::RegisterChild(QStringLiteral("N27"), TChildWindowClass::Of<TFrmDanJuLieBiao>());
+    ClientWindows::RegisterChild(QStringLiteral("N27"), TChildWindowClass::Of<TFrmSonHuoDanGuanLi>());
     ClientWindows::RegisterWordList([](QWidget *owner, const TWordListArgs &list) {
         OpenCangYonCiGuanLi(owner, list.TableName, list.Caption, list.Query, list.ColumnSet);
     });

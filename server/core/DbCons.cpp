@@ -2,6 +2,7 @@
 
 #include "platform/firebird/FbError.h"
 #include "server/core/ServerLogSites.h"
+#include "shared/AccountSetDb.h"
 #include "shared/Log.h"
 
 #include <QDir>
@@ -60,8 +61,20 @@ bool TDbCons::GetCon(const QString &DbDir, TDbCon *&DbCon, QString *error)
         }
     }
     try {
-        if (!m_granted.contains(dir)) // existing account sets get their grants when first opened
+        if (!m_granted.contains(dir)) {
+            // Existing account sets get their grants, and the list indexes they lack, when
+            // first opened; both need the owner's attachment. A failed index upgrade leaves
+            // the account set usable, only slower.
+            {
+                FbAttachment owner = FbAttachment::open(DatabasePath(dir), m_settings.credentials);
+                try {
+                    upgradeAccountSet(owner);
+                } catch (const std::exception &e) {
+                    WriteLog(QString::fromUtf8(e.what()), m_settings.logFile, ErrGetConOpen);
+                }
+            }
             AccountSetAccess::Grant(DatabasePath(dir), m_settings.credentials, m_settings.clientUser);
+        }
         m_granted.insert(dir);
         auto con =
             std::make_unique<TDbCon>(AccountSetAccess::OpenForClients(

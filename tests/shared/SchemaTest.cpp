@@ -32,6 +32,7 @@ private slots:
     void duplicateWordFailsAndChangesNothing();
     void rulePrefixesStayApart();
     void djbhHasADescendingIndex();
+    void upgradeAddsMissingListIndexes();
     void everyConstraintIsNamed();
     void lineViewJoinsHeaders();
     void clearDataLeavesOneAdministrator();
@@ -223,6 +224,22 @@ void SchemaTest::djbhHasADescendingIndex()
                                      " where i.rdb$relation_name = 'SHDZB' and s.rdb$field_name = 'DJBH'"
                                      " and i.rdb$segment_count = 1 and i.rdb$index_type = 1");
     QCOMPARE(p.rowCount(), 1);
+}
+
+void SchemaTest::upgradeAddsMissingListIndexes()
+{
+    const QString listed = "select count(*) from rdb$indices where rdb$relation_name = 'SHDZB'"
+                           " and rdb$index_name starting with 'IDX_SHDZB_'";
+    // The template has them all: nothing to do.
+    QCOMPARE(count(listed), 4);
+    QCOMPARE(upgradeAccountSet(m_db), 0);
+    // An account set from before lacks some.
+    m_db.execute("drop index idx_shdzb_jsr");
+    m_db.execute("drop index idx_shdzb_djbh_desc");
+    QCOMPARE(count(listed), 2);
+    QCOMPARE(upgradeAccountSet(m_db), 2);
+    QCOMPARE(count(listed), 4);
+    QCOMPARE(upgradeAccountSet(m_db), 0);
 }
 
 void SchemaTest::everyConstraintIsNamed()

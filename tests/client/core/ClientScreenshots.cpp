@@ -5,7 +5,7 @@
 
 #include "client/app/ZuCuangKou.h"
 #include "client/core/SuJuMuKuai.h"
-#include "client/documents/DanJuLieBiao.h"
+#include "client/documents/SonHuoDanGuanLi.h"
 #include "controls/MyPageControl.h"
 #include "tests/client/core/ClientTestSupport.h"
 
@@ -61,7 +61,7 @@ int main(int argc, char *argv[])
     ResetClientGlobals(root.path());
     ScriptedPrompter prompter;
     ScopedPrompter scope(prompter);
-    ClientWindows::RegisterChild(QStringLiteral("N27"), TChildWindowClass::Of<TFrmDanJuLieBiao>());
+    ClientWindows::RegisterChild(QStringLiteral("N27"), TChildWindowClass::Of<TFrmSonHuoDanGuanLi>());
 
     TClientSession session;
     TFrmZuCuangKou window(session, root.path());

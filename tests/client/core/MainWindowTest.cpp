@@ -3,7 +3,7 @@
 
 #include "client/app/ZuCuangKou.h"
 #include "client/core/ClientSession.h"
-#include "client/documents/DanJuLieBiao.h"
+#include "client/documents/SonHuoDanGuanLi.h"
 #include "controls/MyPageControl.h"
 #include "shared/Ini.h"
 #include "tests/client/core/ClientTestSupport.h"
@@ -91,7 +91,7 @@ void MainWindowTest::init()
     m_scope = std::make_unique<ScopedPrompter>(m_prompter);
     m_watchdog = std::make_unique<ModalWatchdog>();
     ClientWindows::Clear();
-    ClientWindows::RegisterChild(QStringLiteral("N27"), TChildWindowClass::Of<TFrmDanJuLieBiao>());
+    ClientWindows::RegisterChild(QStringLiteral("N27"), TChildWindowClass::Of<TFrmSonHuoDanGuanLi>());
     ClientWindows::RegisterChild(QStringLiteral("N29"), TChildWindowClass::Of<OtherWindow>());
     m_session = std::make_unique<TClientSession>();
 }
@@ -125,7 +125,7 @@ void MainWindowTest::startsUpEndToEnd()
     auto window = startWindow();
     QVERIFY(window);
     // The frame shows its maximised child's caption after its own.
-    QCOMPARE(window->windowTitle(), QStringLiteral("Pellomar送货单_网络版 V12.4.10 - [送货单管理]"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Pellomar送货单_网络版 V12.4.10 - [送货单据管理]"));
     QCOMPARE(window->StatusText(0), QStringLiteral("当前账套： 账套a"));
     QCOMPARE(window->StatusText(1), QStringLiteral("登录操作员： 管理员"));
     QVERIFY(!window->StatusText(2).isEmpty());
@@ -135,13 +135,13 @@ void MainWindowTest::startsUpEndToEnd()
     // The delivery-note list is open as the one tab, with its first page.
     const QList<TFrmBase *> children = window->Children();
     QCOMPARE(children.size(), 1);
-    auto *list = qobject_cast<TFrmDanJuLieBiao *>(children.first());
+    auto *list = qobject_cast<TFrmSonHuoDanGuanLi *>(children.first());
     QVERIFY(list);
     QCOMPARE(window->Pgc1->count(), 1);
     QCOMPARE(window->Pgc1->PageName(0), list->TabSheetName);
     QCOMPARE(list->TabSheetName, QStringLiteral("_ShdGlSName") + QString::number(list->Handle()));
-    QCOMPARE(window->Pgc1->PageCaption(0), QStringLiteral("送货单管理"));
-    QCOMPARE(list->fRecordCount, 2);
+    QCOMPARE(window->Pgc1->PageCaption(0), QStringLiteral("送货单据管理"));
+    QTRY_COMPARE_WITH_TIMEOUT(list->fRecordCount, 2, WaitMs);
     QCOMPARE(list->ClientDataSetZb->rowCount(), 2);
     QVERIFY(window->SubWindowOf(list)->isMaximized());
 
@@ -161,8 +161,11 @@ void MainWindowTest::startsUpEndToEnd()
     cmd.MessageID = CmdDocAdded;
     cmd.Par1 = QStringLiteral("shdzb");
     RemoteValue out;
+    // The saved header row travels with the command.
     QVERIFY(other.exCmd(
-        {QStringLiteral("insert into shdzb (lsh, djbh) values ('20110615090000003', 'No.3')")}, out, cmd));
+        {QStringLiteral("insert into shdzb (lsh, djbh) values ('20110615090000003', 'No.3')")}, out, cmd,
+        TestClient::texts(
+            {list->Zbzd.GetSql() + QStringLiteral(" from shdzb where lsh = '20110615090000003'")})));
     QTRY_COMPARE_WITH_TIMEOUT(list->ClientDataSetZb->rowCount(), 3, WaitMs);
     QVERIFY(other.exec({QStringLiteral("delete from shdzb where lsh = '20110615090000003'")}));
 
@@ -256,7 +259,7 @@ void MainWindowTest::minimisedChildComesBackMaximised()
     window->MdiArea->setActiveSubWindow(sub);
     sub->showMinimized();
     QVERIFY(sub->isMinimized());
-    QCOMPARE(window->CreateMdiChild(TChildWindowClass::Of<TFrmDanJuLieBiao>()), list);
+    QCOMPARE(window->CreateMdiChild(TChildWindowClass::Of<TFrmSonHuoDanGuanLi>()), list);
     QVERIFY(sub->isMaximized());
     QCOMPARE(window->Pgc1->count(), 2);
     AskBeforeClose = false;
@@ -349,7 +352,7 @@ void MainWindowTest::tabsAndChildrenStayInStep()
     XtszInfo.YxDk = true;
     TFrmBase *a = window->Children().first();
     TFrmBase *b = window->CreateMdiChild(TChildWindowClass::Of<OtherWindow>());
-    TFrmBase *c = window->CreateMdiChild(TChildWindowClass::Of<TFrmDanJuLieBiao>());
+    TFrmBase *c = window->CreateMdiChild(TChildWindowClass::Of<TFrmSonHuoDanGuanLi>());
     TMyPageControl *tabs = window->Pgc1;
     QCOMPARE(tabs->count(), 3);
 
