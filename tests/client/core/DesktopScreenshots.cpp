@@ -5,7 +5,7 @@
 // Not run by CTest.
 
 #include "client/app/ZuCuangKou.h"
-#include "client/documents/DanJuLieBiao.h"
+#include "client/documents/SonHuoDanGuanLi.h"
 #include "controls/MyPageControl.h"
 #include "platform/ui/ChineseUi.h"
 #include "platform/ui/QtPrompter.h"
@@ -54,7 +54,7 @@ int main(int argc, char *argv[])
     ResetClientGlobals(root.path());
     QtPrompter prompter;
     ScopedPrompter scope(prompter);
-    ClientWindows::RegisterChild(QStringLiteral("N27"), TChildWindowClass::Of<TFrmDanJuLieBiao>());
+    ClientWindows::RegisterChild(QStringLiteral("N27"), TChildWindowClass::Of<TFrmSonHuoDanGuanLi>());
 
     TClientSession session;
     TFrmZuCuangKou window(session, root.path());
