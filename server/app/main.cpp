@@ -4,6 +4,7 @@
 #include "FrmZck.h"
 #include "QtPrompter.h"
 #include "ServerCli.h"
+#include "RemoteServerLimits.h"
 #include "ServerRuntime.h"
 #include "ServerSettings.h"
 #include "ServerSignals.h"
@@ -89,8 +90,11 @@ int main(int argc, char *argv[])
     const bool admin = IsAdminCommand(arguments);
     // The service modes read the stop signals in the event loop; this must happen
     // before any thread exists. The short administration commands keep Ctrl+C.
-    if (!admin)
+    if (!admin) {
         ServerSignals::BlockStopSignals();
+        // Every connection costs a descriptor: take what the system allows.
+        raiseDescriptorLimit();
+    }
     if (!admin && wantsWindow(arguments))
         return runWindow(argc, argv);
 

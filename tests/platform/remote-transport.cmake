@@ -5,3 +5,6 @@ pellomar_add_test(NAME platform_remote_framecodec LABEL unit
 pellomar_add_test(NAME platform_remote_transport LABEL integration
   SOURCES RemoteTransportTest.cpp
   LIBS pellomar_remote pellomar_shared)
+pellomar_add_test(NAME platform_remote_server_limits LABEL integration
+  SOURCES RemoteServerLimitsTest.cpp
+  LIBS pellomar_remote)
