@@ -349,6 +349,11 @@ FbTransaction::FbTransaction(FbAttachment &attachment, const FbTransactionOption
                 tpb->insertTag(status, isc_tpb_concurrency);
             }
             tpb->insertTag(status, options.readOnly ? isc_tpb_read : isc_tpb_write);
+            // A write transaction keeps no undo log: its rollback is recorded as a rollback
+            // instead of being undone in the cache and marked committed, which after a crash
+            // could bring an older page image back as committed data.
+            if (!options.readOnly)
+                tpb->insertTag(status, isc_tpb_no_auto_undo);
             if (options.lockTimeout == 0) {
                 tpb->insertTag(status, isc_tpb_nowait);
             } else {

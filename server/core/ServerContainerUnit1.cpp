@@ -10,7 +10,8 @@
 
 TServerContainer1::TServerContainer1(TServerClasses &sessions, TServiceSettings settings, ServerClock clock)
     : m_settings(std::move(settings)),
-      m_methods(TServerMethodsContext{&sessions, m_settings.logFile, std::move(clock)})
+      m_methods(TServerMethodsContext{&sessions, m_settings.logFile, std::move(clock)}),
+      m_longPoll(sessions, m_settings.load.pollHoldMs)
 {
     registerMethods();
 }
@@ -34,21 +35,25 @@ void TServerContainer1::registerMethods()
 {
     using Method = bool (TServerMethods1::*)(const RemoteValue &, RemoteValue &);
     // Whatever a method lets slip becomes a failed result with VarOut as it came,
-    // so one bad call never reaches the transport as a crash.
-    const auto guarded = [this](const QString &name, auto body) {
-        m_server.registerMethod(name, [this, name, body](const RemoteValue &varIn, RemoteValue &varOut) {
-            const RemoteValue original = varOut;
-            try {
-                return body(varIn, varOut);
-            } catch (const std::exception &e) {
-                WriteLog(name + QStringLiteral(": ") + QString::fromUtf8(e.what()), m_settings.logFile,
-                         LogSite::Unexpected);
-            } catch (...) {
-                WriteLog(name + QStringLiteral(": unknown error"), m_settings.logFile, LogSite::Unexpected);
-            }
-            varOut = original;
-            return false;
-        });
+    // so one bad call never reaches the transport as a crash. Calls that touch no
+    // database run on the I/O thread, so they never wait behind database work.
+    const auto guarded = [this](const QString &name, auto body, RemoteServer::Lane lane = RemoteServer::Lane::Worker) {
+        m_server.registerMethod(
+            name,
+            [this, name, body](const RemoteValue &varIn, RemoteValue &varOut) {
+                const RemoteValue original = varOut;
+                try {
+                    return body(varIn, varOut);
+                } catch (const std::exception &e) {
+                    WriteLog(name + QStringLiteral(": ") + QString::fromUtf8(e.what()), m_settings.logFile,
+                             LogSite::Unexpected);
+                } catch (...) {
+                    WriteLog(name + QStringLiteral(": unknown error"), m_settings.logFile, LogSite::Unexpected);
+                }
+                varOut = original;
+                return false;
+            },
+            lane);
     };
     const auto bind = [this](Method method) {
         return [this, method](const RemoteValue &varIn, RemoteValue &varOut) {
@@ -59,14 +64,20 @@ void TServerContainer1::registerMethods()
     guarded(QStringLiteral("EchoString"), [this](const RemoteValue &varIn, RemoteValue &varOut) {
         varOut = m_methods.EchoString(varIn.toText());
         return true;
-    });
+    }, RemoteServer::Lane::Inline);
     guarded(QStringLiteral("ReverseString"), [this](const RemoteValue &varIn, RemoteValue &varOut) {
         varOut = m_methods.ReverseString(varIn.toText());
         return true;
-    });
+    }, RemoteServer::Lane::Inline);
     guarded(QStringLiteral("smGetZtLst"),
             [this](const RemoteValue &, RemoteValue &varOut) { return m_methods.smGetZtLst(varOut); });
-    guarded(QStringLiteral("smGetCmd"), bind(&TServerMethods1::smGetCmd));
+    // The poll is answered when a command is queued for the session or its hold is up.
+    m_server.registerDeferredMethod(QStringLiteral("smGetCmd"),
+                                    [this](const RemoteValue &varIn, const RemoteValue &, RemoteServer::Reply reply) {
+                                        m_longPoll.Poll(varIn.toText(), [reply](const TCommandInfo &cmd) {
+                                            reply(true, CmdInfoToOle(cmd));
+                                        });
+                                    });
     guarded(QStringLiteral("smGetYhLb"), bind(&TServerMethods1::smGetYhLb));
     guarded(QStringLiteral("smDlYz"), bind(&TServerMethods1::smDlYz));
     guarded(QStringLiteral("smGetSj1"), bind(&TServerMethods1::smGetSj1));
@@ -80,7 +91,7 @@ void TServerContainer1::registerMethods()
     guarded(QStringLiteral("smDjSc"), bind(&TServerMethods1::smDjSc));
     guarded(QStringLiteral("smMbXg"), bind(&TServerMethods1::smMbXg));
     guarded(QStringLiteral("smMbJr"), bind(&TServerMethods1::smMbJr));
-    guarded(QStringLiteral("smExit"), bind(&TServerMethods1::smExit));
+    guarded(QStringLiteral("smExit"), bind(&TServerMethods1::smExit), RemoteServer::Lane::Inline);
 }
 
 void TServerContainer1::SetSettings(const TServiceSettings &settings)
@@ -89,14 +100,24 @@ void TServerContainer1::SetSettings(const TServiceSettings &settings)
     m_settings.connectionPassword = settings.connectionPassword;
     m_settings.database = settings.database;
     m_settings.dataDir = settings.dataDir;
+    m_settings.load = settings.load;
+}
+
+void TServerContainer1::CloseIdleConnections()
+{
+    if (m_pool)
+        m_pool->CloseIdle(m_settings.load.idleConnectionCloseS * 1000);
 }
 
 bool TServerContainer1::Start(quint16 port, QString *error)
 {
     Stop();
 
-    m_pool =
-        std::make_unique<TDbCons>(DbConSettings{m_settings.dataDir, m_settings.database, m_settings.logFile});
+    DbConSettings pooling{m_settings.dataDir, m_settings.database, m_settings.logFile};
+    if (m_settings.load.dbCallsPerAccountSet > 0)
+        pooling.maxPerDbDir = m_settings.load.dbCallsPerAccountSet;
+    m_pool = std::make_unique<TDbCons>(pooling);
+    m_longPoll.SetHoldMs(m_settings.load.pollHoldMs);
     m_registry = std::make_unique<RegistryConnection>(
         QDir(m_settings.dataDir).filePath(QStringLiteral("main.mdb")), m_settings.database);
     QString registryError;
@@ -108,6 +129,7 @@ bool TServerContainer1::Start(quint16 port, QString *error)
     m_methods.setRegistry(m_registry.get());
 
     m_server.setPassword(m_settings.connectionPassword);
+    m_server.setLimits(m_settings.load.transport);
     if (!m_server.start(port)) {
         const QString text = m_server.errorString();
         m_server.stop();

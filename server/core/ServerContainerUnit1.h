@@ -1,9 +1,11 @@
 #pragma once
 
+#include "CmdLongPoll.h"
 #include "FbAttachment.h"
 #include "RemoteServer.h"
 #include "ServerClock.h"
 #include "ServerMethodsUnit1.h"
+#include "ServerSettings.h"
 
 #include <QString>
 
@@ -20,6 +22,7 @@ struct TServiceSettings {
     FbCredentials database;
     QString dataDir; // holds main.mdb and the account-set folders
     QString logFile;
+    ServiceLoadSettings load;
 };
 
 // The service: the remote-method server with the eighteen methods registered,
@@ -48,6 +51,9 @@ public:
     TServerMethods1 &Methods() { return m_methods; }
     // The pool of the current run; null while stopped.
     TDbCons *Pool() const { return m_pool.get(); }
+    CmdLongPoll &LongPoll() { return m_longPoll; }
+    // Gives back pooled connections that have been idle for a while (minute tick).
+    void CloseIdleConnections();
 
     // Names of the registered methods, in class order.
     static QStringList MethodNames();
@@ -57,6 +63,7 @@ private:
 
     TServiceSettings m_settings;
     TServerMethods1 m_methods;
+    CmdLongPoll m_longPoll;
     RemoteServer m_server;
     std::unique_ptr<TDbCons> m_pool;
     std::unique_ptr<RegistryConnection> m_registry;

@@ -459,6 +459,8 @@ bool TServerMethods1::smDjbcA(const RemoteValue &VarIn, RemoteValue &VarOut)
 
     QString lsh;
     try {
+        // Held until the transaction has ended, so the next save sees this number.
+        const auto numbering = m_numbering.Lock(guard->DbDir(), in.StName);
         FbTransaction tr(guard->SqlCon);
         TBianHaoGuiZeInfo rule;
         if (!ReadBianHaoGuiZe(tr, in.StName, rule))
@@ -467,7 +469,7 @@ bool TServerMethods1::smDjbcA(const RemoteValue &VarIn, RemoteValue &VarOut)
         const QString djbh = FormNewBianHao(tr, in.StName, rule, now.date());
         if (djbh.isEmpty())
             return fail(QStringLiteral("取得新编号失败！"));
-        lsh = BianHao::SerialNumber(now);
+        lsh = m_lsh.Next(now);
 
         for (QString sql : statements(in.ExeSql)) {
             sql = sql.trimmed();

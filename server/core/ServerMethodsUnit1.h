@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BianHaoLocks.h"
 #include "CommandInfo.h"
 #include "DbCons.h"
 #include "RemoteValue.h"
@@ -83,4 +84,6 @@ private:
     TServerMethodsContext m_context;
     std::atomic<TDbCons *> m_pool{nullptr};
     std::atomic<RegistryConnection *> m_registry{nullptr};
+    TBianHaoLocks m_numbering;
+    TLshSource m_lsh;
 };

@@ -27,6 +27,7 @@ TServiceSettings ServerRuntime::serviceSettings() const
     s.database = m_settings.DatabaseLogin();
     s.dataDir = m_paths.dataDir;
     s.logFile = m_paths.logFile;
+    s.load = m_settings.LoadSettings();
     return s;
 }
 

@@ -41,7 +41,11 @@ public:
     // Stops the service and closes the database engine; the last thing before exit.
     void Shutdown();
 
-    void AdvanceMinute() { m_tick.advance(); }
+    void AdvanceMinute()
+    {
+        m_tick.advance();
+        m_container->CloseIdleConnections();
+    }
 
     const ServerPaths &Paths() const { return m_paths; }
     ServerSettings &Settings() { return m_settings; }

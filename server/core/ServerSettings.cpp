@@ -84,6 +84,29 @@ FbCredentials ServerSettings::DatabaseLogin() const
     return login;
 }
 
+ServiceLoadSettings ServerSettings::LoadSettings() const
+{
+    const IniFile ini(m_iniFile);
+    const auto read = [&ini](const char *key, auto fallback) {
+        const qint64 value = ini.readInt(QLatin1String(ServiceSection), QLatin1String(key), int(fallback));
+        return value > 0 ? decltype(fallback)(value) : fallback;
+    };
+    ServiceLoadSettings s;
+    RemoteServerLimits &t = s.transport;
+    t.maxConnections = read("MaxConnections", t.maxConnections);
+    t.helloMaxFrameSize = read("HelloMaxBytes", t.helloMaxFrameSize);
+    t.helloTimeoutMs = read("HelloTimeoutMs", t.helloTimeoutMs);
+    t.maxFrameSize = read("MaxFrameBytes", t.maxFrameSize);
+    t.ioThreads = read("IoThreads", t.ioThreads);
+    t.workerThreads = read("WorkerThreads", t.workerThreads);
+    s.dbCallsPerAccountSet = read("DbCallsPerAccountSet", s.dbCallsPerAccountSet);
+    // 0 is a valid hold: every poll is answered at once.
+    const int hold = ini.readInt(QLatin1String(ServiceSection), QStringLiteral("PollHoldMs"), s.pollHoldMs);
+    s.pollHoldMs = hold >= 0 ? hold : s.pollHoldMs;
+    s.idleConnectionCloseS = read("IdleConnectionCloseS", s.idleConnectionCloseS);
+    return s;
+}
+
 bool ServerSettings::ParsePort(const QString &text, int &port)
 {
     bool ok = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FbAttachment.h"
+#include "RemoteServerLimits.h"
 
 #include <QString>
 
@@ -24,6 +25,18 @@ struct ServerPaths {
     bool makeFolders() const;
 };
 
+// How much the service takes on at once. Each field is a key of the service section
+// of Set.Ini; a missing or non-positive value keeps the default.
+struct ServiceLoadSettings {
+    RemoteServerLimits transport;
+    // Calls in the database engine at once per account set (0: the machine's cores).
+    int dbCallsPerAccountSet = 0;
+    // How long an empty command poll is held open; the clients' poll timeout must be longer.
+    int pollHoldMs = 15000;
+    // Pooled connections unused this long are closed (one per account set stays).
+    int idleConnectionCloseS = 300;
+};
+
 // The server's settings in set/Set.Ini.
 class ServerSettings {
 public:
@@ -44,6 +57,9 @@ public:
     bool SetDataPort(int port);
     QString ConnectionPassword() const;
     FbCredentials DatabaseLogin() const;
+    // Keys MaxConnections, HelloMaxBytes, HelloTimeoutMs, MaxFrameBytes, IoThreads,
+    // WorkerThreads, DbCallsPerAccountSet, PollHoldMs, IdleConnectionCloseS.
+    ServiceLoadSettings LoadSettings() const;
 
     // A port answer as the window's port dialog takes it: a whole number 1..65535.
     static bool ParsePort(const QString &text, int &port);
