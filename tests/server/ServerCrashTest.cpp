@@ -67,7 +67,7 @@ struct Client {
         if (!proxy.smDlYz(Folder, out))
             return false;
         id = out.at(0).toText();
-        user = out.at(2);
+        user = RemoteValue::array({"管理员", Md5Str(""), out.at(2).at(2).toText()});
         return true;
     }
 
@@ -79,9 +79,12 @@ struct Client {
         RemoteValue out = RemoteValue::array({QString(), QString(), CmdInfoToOle(cmd)});
         try {
             const bool ok = proxy.smDjbcA(RemoteValue::array({id, user, qint32(12), texts(statements(marker, failing)),
-                                                              qint32(0), QStringLiteral("shdzb"), Folder}),
+                                                              texts({"select lsh, djbh from shdzb where lsh = '||L|S|H||'"}),
+                                                              QStringLiteral("shdzb"), Folder}),
                                           out);
             lsh = out.at(0).toText();
+            if (!ok && !failing)
+                qWarning() << "unexpected refusal:" << out.at(1).toText();
             return ok ? 1 : 0;
         } catch (const RemoteError &) {
             return -1;
@@ -211,6 +214,7 @@ void ServerCrashTest::killDuringSaveStormLosesNothingAndResurrectsNothing()
             return;
 
         std::atomic_int storming{0};
+        std::atomic_int answered{0};
         std::vector<std::thread> clients;
         for (int c = 0; c < Clients; ++c) {
             clients.emplace_back([&, c] {
@@ -221,9 +225,10 @@ void ServerCrashTest::killDuringSaveStormLosesNothingAndResurrectsNothing()
                 for (int n = 0;; ++n) {
                     const QString marker = QString("r%1c%2n%3").arg(round).arg(c).arg(n);
                     QString lsh;
-                    const int r = client.save(marker, n % 4 == 3, lsh);
+                    const int r = client.save(marker, n % 3 == 1, lsh);
                     if (r < 0)
                         return;
+                    ++answered;
                     QMutexLocker lock(&outcome.lock);
                     if (r == 1)
                         outcome.acked.insert(marker, lsh);
@@ -232,8 +237,9 @@ void ServerCrashTest::killDuringSaveStormLosesNothingAndResurrectsNothing()
                 }
             });
         }
-        QTRY_VERIFY_WITH_TIMEOUT(storming.load() >= Clients / 2, 60000);
-        QTest::qWait(800 + QRandomGenerator::global()->bounded(1500));
+        // Killed in the thick of it: once the storm is under way, at a random moment.
+        QTRY_VERIFY_WITH_TIMEOUT(storming.load() >= Clients / 2 && answered.load() >= 2 * Clients, 120000);
+        QTest::qWait(200 + QRandomGenerator::global()->bounded(1500));
         server.kill(); // SIGKILL
         QVERIFY(server.waitForFinished(30000));
         for (auto &t : clients)
