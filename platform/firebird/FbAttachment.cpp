@@ -17,13 +17,19 @@ FbError closedError()
 
 } // namespace
 
+FbAttachment::FbAttachment(Firebird::IAttachment *handle, const QString &path)
+    : m_handle(handle), m_path(path), m_cache(std::make_shared<FbStatementCache>())
+{
+}
+
 FbAttachment::~FbAttachment()
 {
     close();
 }
 
 FbAttachment::FbAttachment(FbAttachment &&other) noexcept
-    : m_handle(std::exchange(other.m_handle, nullptr)), m_path(std::move(other.m_path))
+    : m_handle(std::exchange(other.m_handle, nullptr)), m_path(std::move(other.m_path)),
+      m_cache(std::move(other.m_cache))
 {
 }
 
@@ -33,6 +39,7 @@ FbAttachment &FbAttachment::operator=(FbAttachment &&other) noexcept
         close();
         m_handle = std::exchange(other.m_handle, nullptr);
         m_path = std::move(other.m_path);
+        m_cache = std::move(other.m_cache);
     }
     return *this;
 }
@@ -86,6 +93,8 @@ bool FbAttachment::close()
     IAttachment *handle = std::exchange(m_handle, nullptr);
     if (!handle)
         return true;
+    if (m_cache)
+        m_cache->clear();
     FbStatus holder;
     ThrowStatusWrapper *status = holder.get();
     try {

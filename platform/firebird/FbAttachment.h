@@ -5,6 +5,10 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
+class FbStatementCache;
+
 namespace Firebird {
 class IAttachment;
 }
@@ -52,11 +56,14 @@ public:
     void executeScript(const QString &script);
 
     Firebird::IAttachment *handle() const { return m_handle; }
+    // Where parameterised statements stay prepared for this attachment's lifetime.
+    const std::shared_ptr<FbStatementCache> &statementCache() const { return m_cache; }
 
 private:
-    FbAttachment(Firebird::IAttachment *handle, const QString &path) : m_handle(handle), m_path(path) {}
+    FbAttachment(Firebird::IAttachment *handle, const QString &path);
     static FbAttachment attach(const QString &path, const FbCredentials &credentials, bool create);
 
     Firebird::IAttachment *m_handle = nullptr;
     QString m_path;
+    std::shared_ptr<FbStatementCache> m_cache;
 };

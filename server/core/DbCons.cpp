@@ -48,8 +48,21 @@ int DbConSettings::DefaultMaxPerDbDir()
     return qMax(2, QThread::idealThreadCount());
 }
 
+FbTransaction &TDbCon::ReadTransaction()
+{
+    if (!m_read || !m_read->isActive())
+        m_read = std::make_unique<FbTransaction>(
+            SqlCon, FbTransactionOptions{FbTransactionOptions::Isolation::ReadCommitted, true, -1});
+    return *m_read;
+}
+
 void TDbCon::Release()
 {
+    if (m_read) {
+        // Nothing to keep: a read-only transaction ends the same either way.
+        m_read->rollback();
+        m_read.reset();
+    }
     if (Owner)
         Owner->release(this);
     else

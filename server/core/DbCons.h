@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FbAttachment.h"
+#include "FbTransaction.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -31,9 +32,13 @@ public:
     QString DbDir() const { return FDbDir; }
     // Hands the connection back to its pool (DbConGuard does this on every path).
     void Release();
+    // One read-only transaction for the operator check and the queries of a call,
+    // started on first use and ended when the connection goes back to the pool.
+    FbTransaction &ReadTransaction();
 
 private:
     friend class TDbCons;
+    std::unique_ptr<FbTransaction> m_read;
     QString FDbDir;
     TDbCons *Owner;
     QElapsedTimer IdleSince;

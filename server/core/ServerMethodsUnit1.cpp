@@ -81,13 +81,27 @@ bool TServerMethods1::getCon(const QString &DbDir, DbConGuard &guard)
 
 bool TServerMethods1::CheckUser(FbAttachment &con, TUser &user, QString &reason)
 {
-    const QString sql = QStringLiteral("select ygxm, mm, Qx from czy where ygxm = ") + QuotedStr(user.Name);
-    DataPacket result;
     try {
-        result = con.select(sql);
+        FbTransaction tr(con, {FbTransactionOptions::Isolation::ReadCommitted, true, -1});
+        return CheckUser(tr, user, reason);
     } catch (const std::exception &e) {
         reason = QStringLiteral("用户验证失败！");
-        log(errorText(e) + QStringLiteral(" Sql:") + sql, LogSite::UserCheckQuery);
+        log(errorText(e), LogSite::UserCheckQuery);
+        return false;
+    }
+}
+
+bool TServerMethods1::CheckUser(FbTransaction &tr, TUser &user, QString &reason)
+{
+    // Prepared once per connection; the name is a parameter, never part of the text.
+    static const QString sql = QStringLiteral("select ygxm, mm, Qx from czy where ygxm = ?");
+    DataPacket result;
+    try {
+        result = tr.select(sql, {user.Name});
+    } catch (const std::exception &e) {
+        reason = QStringLiteral("用户验证失败！");
+        log(errorText(e) + QStringLiteral(" Sql:") + sql + QStringLiteral(" ygxm=") + QuotedStr(user.Name),
+            LogSite::UserCheckQuery);
         return false;
     }
     if (result.rowCount() != 1) {
@@ -113,7 +127,14 @@ bool TServerMethods1::CheckQxWithCon(const QString &DbDir, TUser &user, int Need
         log(QStringLiteral("GetDbConFail"), LogSite::QxGetCon);
         return false;
     }
-    if (!CheckUser(guard->SqlCon, user, reason)) {
+    bool known = false;
+    try {
+        known = CheckUser(guard->ReadTransaction(), user, reason);
+    } catch (const std::exception &e) {
+        reason = QStringLiteral("用户验证失败！");
+        log(errorText(e), LogSite::UserCheckQuery);
+    }
+    if (!known) {
         guard.release();
         return false;
     }
@@ -293,7 +314,7 @@ bool TServerMethods1::getSj(const RemoteValue &VarIn, RemoteValue &VarOut, bool 
     for (int i = in.Sql.lowBound(); i <= in.Sql.highBound(); ++i) {
         const QString sql = in.Sql.at(i).toText();
         try {
-            const DataPacket packet = guard->SqlCon.select(sql);
+            const DataPacket packet = guard->ReadTransaction().select(sql);
             jgData.set(i, binary ? RemoteValue(packet.toBinary()) : RemoteValue(packet.toXml()));
         } catch (const std::exception &e) {
             log(errorText(e) + QStringLiteral(" ML:") + sql, LogSite::GetSjQuery);

@@ -61,6 +61,7 @@ public:
     // Checks name and password digest against czy; on success `user` carries the
     // rights from the database.
     bool CheckUser(FbAttachment &con, TUser &user, QString &reason);
+    bool CheckUser(FbTransaction &tr, TUser &user, QString &reason);
     // Gets a connection for DbDir, checks the operator and right NeedQx; on success
     // `guard` holds the connection for the caller, otherwise it is handed back.
     bool CheckQxWithCon(const QString &DbDir, TUser &user, int NeedQx, DbConGuard &guard, QString &reason);
