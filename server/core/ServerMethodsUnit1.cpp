@@ -94,7 +94,8 @@ bool TServerMethods1::CheckUser(FbAttachment &con, TUser &user, QString &reason)
 bool TServerMethods1::CheckUser(FbTransaction &tr, TUser &user, QString &reason)
 {
     // Prepared once per connection; the name is a parameter, never part of the text.
-    static const QString sql = QStringLiteral("select ygxm, mm, Qx from czy where ygxm = ?");
+    // Widened so that an over-long name is simply unknown rather than an error.
+    static const QString sql = QStringLiteral("select ygxm, mm, Qx from czy where ygxm = cast(? as varchar(8191))");
     DataPacket result;
     try {
         result = tr.select(sql, {user.Name});

@@ -60,6 +60,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
 
+    void engineCallsWaitInOrderAndIdleConnectionsClose();
     void twentyClientsSaveTwentyNotesEach();
     void prefixesNumberRight_data();
     void prefixesNumberRight();
@@ -81,6 +82,53 @@ void ServerLoadTest::cleanupTestCase()
 {
     if (f.runtime)
         f.runtime->Shutdown();
+}
+
+void ServerLoadTest::engineCallsWaitInOrderAndIdleConnectionsClose()
+{
+    TDbCons &pool = *f.pool();
+    const int bound = pool.MaxPerDbDir();
+    QVERIFY(bound >= 2);
+    std::vector<std::unique_ptr<DbConGuard>> held;
+    for (int i = 0; i < bound; ++i) {
+        TDbCon *con = nullptr;
+        QVERIFY(pool.GetCon(ShopPrefix, con));
+        held.push_back(std::make_unique<DbConGuard>(con));
+    }
+    // Two more calls of the same account set wait, and are served in the order they came.
+    QStringList order;
+    QMutex orderLock;
+    std::vector<std::thread> waiting;
+    for (int i = 0; i < 2; ++i) {
+        waiting.emplace_back([&, i] {
+            TDbCon *con = nullptr;
+            if (!pool.GetCon(ShopPrefix, con))
+                return;
+            DbConGuard guard(con);
+            const QMutexLocker lock(&orderLock);
+            order << QString::number(i);
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(pool.WaitingCount(), i + 1, 10000);
+    }
+    // Another account set is not held up by them.
+    TDbCon *other = nullptr;
+    QVERIFY(pool.GetCon(ShopRelay, other));
+    DbConGuard(other).release();
+    QCOMPARE(pool.ConnectionCount(ShopPrefix), bound);
+
+    held.front()->release();
+    for (auto &t : waiting)
+        t.join();
+    QCOMPARE(order, QStringList({"0", "1"}));
+    QCOMPARE(pool.ConnectionCount(ShopPrefix), bound);
+    held.clear();
+    QCOMPARE(pool.WaitingCount(), 0);
+    // Idle connections close, one per account set stays.
+    pool.CloseIdle(0);
+    QCOMPARE(pool.ConnectionCount(ShopPrefix), 1);
+    TDbCon *again = nullptr;
+    QVERIFY(pool.GetCon(ShopPrefix, again));
+    DbConGuard(again).release();
 }
 
 void ServerLoadTest::twentyClientsSaveTwentyNotesEach()
@@ -201,11 +249,12 @@ void ServerLoadTest::emptyPollIsHeldThenAnsweredEmpty()
 
 void ServerLoadTest::heldPollIsAnsweredWhenACommandIsQueued()
 {
-    f.runtime->Container().LongPoll().SetHoldMs(30000);
     TestClient writer;
     QVERIFY(writer.open(f));
     QVERIFY(writer.login(ShopRelay, "管理员", ""));
     writer.drain();
+    // Shorter than the clients' call timeout (30 s), far longer than the test needs.
+    f.runtime->Container().LongPoll().SetHoldMs(20000);
 
     // A connection serves the thread that opened it: the watcher lives on its own.
     QSemaphore loggedIn;
@@ -230,14 +279,13 @@ void ServerLoadTest::heldPollIsAnsweredWhenACommandIsQueued()
     QVERIFY2(s.ok, qPrintable(s.reStr));
     QCOMPARE(got.MessageID, CmdDocAdded);
     // Answered by the queued command, long before the hold would have ended.
-    QVERIFY2(waited < 15000, qPrintable(QString::number(waited)));
+    QVERIFY2(waited < 10000, qPrintable(QString::number(waited)));
     f.runtime->Container().LongPoll().SetHoldMs(0);
 }
 
 void ServerLoadTest::burstOfSavesReachesTheOtherClientCompleteAndInOrder()
 {
     constexpr int burst = 100;
-    f.runtime->Container().LongPoll().SetHoldMs(5000);
     TestClient writer;
     QVERIFY(writer.open(f));
     QVERIFY(writer.login(ShopRelay, "管理员", ""));
@@ -262,6 +310,7 @@ void ServerLoadTest::burstOfSavesReachesTheOtherClientCompleteAndInOrder()
     });
     ready.acquire();
     writer.drain();
+    f.runtime->Container().LongPoll().SetHoldMs(5000);
     QStringList sent;
     for (int i = 0; i < burst; ++i) {
         const QString marker = QStringLiteral("burst%1").arg(i);

@@ -108,8 +108,11 @@ struct Options {
 void ensureData(const ServerRuntime &runtime, const Options &o)
 {
     FbAttachment con = FbAttachment::open(QDir(runtime.Paths().dataDir).filePath(DbDir + "/data.mdb"));
-    const int have = con.select(QStringLiteral("select count(*) from shdzb where lsh starting with '2010'"))
-                         .value(0, 0)
+    // Six running digits: a benchmark saves far more than a thousand notes a day.
+    con.execute(QStringLiteral("delete from bhgz where stm = 'shdzb'"));
+    con.execute(QStringLiteral("insert into bhgz(stm, qz, bhw) values ('shdzb', 'No.', '4226')"));
+    const int have = con.select(QStringLiteral("select count(*) as n from shdzb where lsh starting with '2010'"))
+                         .value(0, QStringLiteral("n"))
                          .toInt();
     if (have >= o.notes) {
         printLine(QStringLiteral("account set: %1 generated notes present").arg(have));
@@ -160,7 +163,7 @@ void loadRun(const Options &o, const QString &password)
 
     std::mutex lock;
     Samples reads, saves;
-    std::atomic_int failures{0}, relayed{0}, started{0};
+    std::atomic_int failures{0}, relayed{0}, started{0}, finished{0};
     QStringList failureTexts;
     std::atomic_bool stop{false};
     std::vector<std::thread> threads;
@@ -234,6 +237,7 @@ void loadRun(const Options &o, const QString &password)
                 reads.add(myReads);
                 saves.add(mySaves);
             }
+            ++finished;
             while (!stop.load())
                 QThread::msleep(50);
             poller.join();
@@ -242,12 +246,14 @@ void loadRun(const Options &o, const QString &password)
     ProcessUsage peak;
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < runMs + 2000) {
+    // Until every workstation has had the answer of its last call.
+    while (t.elapsed() < runMs || finished.load() + (o.workstations - started.load()) < o.workstations) {
         QThread::msleep(1000);
         const ProcessUsage now = ProcessUsage::of(server.processId());
         peak.rssKb = qMax(peak.rssKb, now.rssKb);
         peak.threads = qMax(peak.threads, now.threads);
     }
+    const qint64 loadMs = t.elapsed();
     QThread::msleep(3000);
     const ProcessUsage after = ProcessUsage::of(server.processId());
     stop = true;
@@ -260,6 +266,7 @@ void loadRun(const Options &o, const QString &password)
                   .arg(started.load())
                   .arg(failures.load())
                   .arg(failureTexts.isEmpty() ? QString() : QStringLiteral(" (") + failureTexts.join("; ") + ")"));
+    printLine(QStringLiteral("run took %1 s until the last answer").arg(loadMs / 1000.0, 0, 'f', 1));
     printLine(QStringLiteral("reads (count + page 1..50): ") + reads.summary());
     printLine(QStringLiteral("saves (10 lines):           ") + saves.summary());
     printLine(QStringLiteral("commands relayed to polls:  %1").arg(relayed.load()));
@@ -373,8 +380,10 @@ int main(int argc, char *argv[])
         {
             std::mutex timesLock;
             QHash<QString, QElapsedTimer> sentAt;
-            Samples latency;
+            QHash<QString, qint64> answeredAt; // ns after sentAt, when A had its answer
+            Samples latency, afterAnswer;
             constexpr int relays = 200;
+            QHash<QString, qint64> pending; // marker -> ns after sentAt, when B had it
             std::atomic_bool done{false}, polling{false};
             std::thread poller([&] {
                 RemoteSide b;
@@ -392,7 +401,9 @@ int main(int argc, char *argv[])
                         DataPacket::fromXml(cmd.NeiRon.at(0).toText()).value(0, QStringLiteral("bz")).toString();
                     std::lock_guard l(timesLock);
                     if (sentAt.contains(marker)) {
-                        latency.add(double(sentAt[marker].nsecsElapsed()) / 1e6);
+                        const qint64 at = sentAt[marker].nsecsElapsed();
+                        latency.add(double(at) / 1e6);
+                        pending.insert(marker, at);
                         ++got;
                     }
                 }
@@ -405,14 +416,25 @@ int main(int argc, char *argv[])
                     std::lock_guard l(timesLock);
                     sentAt[marker].start();
                 }
-                remote.save(3, marker);
+                QString reason;
+                if (!remote.save(3, marker, &reason))
+                    printLine(QStringLiteral("relay save refused: ") + reason);
+                {
+                    std::lock_guard l(timesLock);
+                    answeredAt.insert(marker, sentAt[marker].nsecsElapsed());
+                }
                 QThread::msleep(20);
             }
             QThread::msleep(2000);
             done = true;
             remote.save(1, QStringLiteral("relay-end")); // wakes the poller if it waits
             poller.join();
-            printLine(QStringLiteral("relay latency: ") + latency.summary());
+            for (auto it = pending.constBegin(); it != pending.constEnd(); ++it)
+                if (answeredAt.contains(it.key()))
+                    afterAnswer.add(double(it.value() - answeredAt.value(it.key())) / 1e6);
+            printLine(QStringLiteral("relay latency from the start of A's save: ") + latency.summary());
+            printLine(QStringLiteral("B had it this long after A had its answer (negative: before): ") +
+                      afterAnswer.summary());
         }
         runtime.StopService();
     }
