@@ -481,14 +481,19 @@ bool TServerMethods1::smDjbcA(const RemoteValue &VarIn, RemoteValue &VarOut)
 
     QString lsh;
     try {
-        // Held until the transaction has ended, so the next save sees this number.
-        const auto numbering = m_numbering.Lock(guard->DbDir(), in.StName);
+        // Declared before the transaction: the number stays reserved until it has ended.
+        TBianHaoLocks::Reservation number;
         FbTransaction tr(guard->SqlCon);
         TBianHaoGuiZeInfo rule;
         if (!ReadBianHaoGuiZe(tr, in.StName, rule))
             return fail(QStringLiteral("取得编号规则失败！"));
         const QDateTime now = m_context.clock();
-        const QString djbh = FormNewBianHao(tr, in.StName, rule, now.date());
+        number = m_numbering.Take(
+            guard->DbDir(), in.StName, [&] { return FormNewBianHao(tr, in.StName, rule, now.date()); },
+            [&](const QString &taken) {
+                return BianHao::NextNumber(BianHao::Stem(rule, now.date()), rule.Sun, taken);
+            });
+        const QString djbh = number.Number();
         if (djbh.isEmpty())
             return fail(QStringLiteral("取得新编号失败！"));
         lsh = m_lsh.Next(now);

@@ -1,4 +1,5 @@
 #include "BianHaoGuiZe.h"
+#include "BianHaoLocks.h"
 #include "DataPacket.h"
 
 #include <QTest>
@@ -16,6 +17,8 @@ private slots:
     void nextNumber();
     void runningOutOfDigits();
     void highestNumberSql();
+    void reservedNumbersAreSkippedUntilTheSaveEnds();
+    void serialNumbersStayUniqueWithinOneMillisecond();
     void serialNumber();
     void identifiers_data();
     void identifiers();
@@ -188,6 +191,48 @@ void ServerNumberingTest::identifiers()
 {
     QFETCH(QString, name);
     QTEST(BianHao::IsPlainIdentifier(name), "plain");
+}
+
+void ServerNumberingTest::reservedNumbersAreSkippedUntilTheSaveEnds()
+{
+    TBianHaoLocks numbering;
+    const QString stem = "No.20110615";
+    QString committed; // the highest number in the table
+    const auto fromTable = [&] { return BianHao::NextNumber(stem, 3, committed); };
+    const auto next = [&](const QString &n) { return BianHao::NextNumber(stem, 3, n); };
+
+    auto first = numbering.Take("shop", "shdzb", fromTable, next);
+    auto second = numbering.Take("SHOP", "SHDZB", fromTable, next);
+    auto otherSet = numbering.Take("shop2", "shdzb", fromTable, next);
+    QCOMPARE(first.Number(), QString("No.20110615001"));
+    QCOMPARE(second.Number(), QString("No.20110615002"));
+    QCOMPARE(otherSet.Number(), QString("No.20110615001"));
+
+    // The first save fails: its number is free again and the next save takes it.
+    first.release();
+    auto third = numbering.Take("shop", "shdzb", fromTable, next);
+    QCOMPARE(third.Number(), QString("No.20110615001"));
+    // Committed numbers come from the table once their reservation has ended.
+    committed = third.Number();
+    third.release();
+    committed = second.Number();
+    second.release();
+    QCOMPARE(numbering.Take("shop", "shdzb", fromTable, next).Number(), QString("No.20110615003"));
+    // A failed number query reserves nothing.
+    QVERIFY(numbering.Take("shop", "shdzb", [] { return QString(); }, next).Number().isEmpty());
+    otherSet.release();
+    QCOMPARE(numbering.Reserved(), 0);
+}
+
+void ServerNumberingTest::serialNumbersStayUniqueWithinOneMillisecond()
+{
+    TLshSource serials;
+    const QDateTime moment(QDate(2011, 6, 15), QTime(9, 5, 7, 998));
+    QCOMPARE(serials.Next(moment), QString("20110615090507998"));
+    QCOMPARE(serials.Next(moment), QString("20110615090507999"));
+    QCOMPARE(serials.Next(moment), QString("20110615090508000"));
+    // A clock that went back still gets fresh numbers of 17 digits.
+    QCOMPARE(serials.Next(moment.addSecs(-60)), QString("20110615090508001"));
 }
 
 QTEST_APPLESS_MAIN(ServerNumberingTest)

@@ -102,6 +102,7 @@ struct Options {
     int seconds = 60;
     double throughputSeconds = 4;
     bool load = true;
+    bool loadOnly = false;
     QString serverBinary;
 };
 
@@ -289,6 +290,7 @@ int main(int argc, char *argv[])
     parser.addOption({"seconds", "Length of the load run (default 60).", "s"});
     parser.addOption({"throughput-seconds", "Length of each saves-per-second run (default 4).", "s"});
     parser.addOption({"no-load", "Skip the load run."});
+    parser.addOption({"load-only", "Only the load run (the account set is still built when missing)."});
     parser.process(app);
 
     Options o;
@@ -303,6 +305,7 @@ int main(int argc, char *argv[])
     if (parser.isSet("throughput-seconds"))
         o.throughputSeconds = parser.value("throughput-seconds").toDouble();
     o.load = !parser.isSet("no-load");
+    o.loadOnly = parser.isSet("load-only");
     const QString programDir = QCoreApplication::applicationDirPath();
     o.serverBinary = QDir(programDir).filePath(QStringLiteral("pellomar-server"));
     raiseDescriptorLimit();
@@ -326,6 +329,10 @@ int main(int argc, char *argv[])
         }
         printLine(QStringLiteral("root: %1, %2 cores").arg(o.root).arg(QThread::idealThreadCount()));
         ensureData(runtime, o);
+        if (o.loadOnly) {
+            loadRun(o, password);
+            return 0;
+        }
         runtime.SetPortOverride(0);
         if (!runtime.StartService(&error)) {
             printLine(QStringLiteral("cannot start the service: ") + error);

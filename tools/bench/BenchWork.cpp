@@ -100,16 +100,24 @@ bool RawSide::save(int lines, const QString &marker)
 {
     QString lsh;
     try {
-        const auto numbering = m_numbering.Lock(m_dbDir, QStringLiteral("shdzb"));
+        TBianHaoLocks::Reservation number;
         FbTransaction tr(m_con);
         const TBianHaoGuiZeInfo rule =
             BianHao::RuleFromPacket(tr.select(QStringLiteral("select * from bhgz where stm = 'shdzb'")),
                                     QStringLiteral("shdzb"));
         const QDateTime now = QDateTime::currentDateTime();
         const QString stem = BianHao::Stem(rule, now.date());
-        const DataPacket highest = tr.select(BianHao::HighestNumberSql(QStringLiteral("shdzb"), stem, rule.Sun));
-        const QString djbh = BianHao::NextNumber(
-            stem, rule.Sun, highest.rowCount() ? highest.value(0, QStringLiteral("djbh")).toString() : QString());
+        number = m_numbering.Take(
+            m_dbDir, QStringLiteral("shdzb"),
+            [&] {
+                const DataPacket highest =
+                    tr.select(BianHao::HighestNumberSql(QStringLiteral("shdzb"), stem, rule.Sun));
+                return BianHao::NextNumber(stem, rule.Sun,
+                                           highest.rowCount() ? highest.value(0, QStringLiteral("djbh")).toString()
+                                                              : QString());
+            },
+            [&](const QString &taken) { return BianHao::NextNumber(stem, rule.Sun, taken); });
+        const QString djbh = number.Number();
         lsh = m_serials.Next(now);
         for (QString sql : BenchSql::save(lines, marker)) {
             sql.replace(QStringLiteral("||D|J|B|H||"), djbh);
