@@ -21,7 +21,7 @@ class TServerClasses;
 class CmdLongPoll {
 public:
     using Reply = std::function<void(const TCommandInfo &cmd)>;
-    static constexpr int DefaultHoldMs = 15000;
+    static constexpr int DefaultHoldMs = 3000;
 
     // Subscribes to the session table's queue events until destroyed.
     CmdLongPoll(TServerClasses &sessions, int holdMs = DefaultHoldMs);

@@ -31,8 +31,9 @@ struct ServiceLoadSettings {
     RemoteServerLimits transport;
     // Calls in the database engine at once per account set (0: the machine's cores).
     int dbCallsPerAccountSet = 0;
-    // How long an empty command poll is held open; the clients' poll timeout must be longer.
-    int pollHoldMs = 15000;
+    // How long an empty command poll is held open; the clients' poll timeout must be longer
+    // (today's session watch gives a poll 5 s).
+    int pollHoldMs = 3000;
     // Pooled connections unused this long are closed (one per account set stays).
     int idleConnectionCloseS = 300;
 };
