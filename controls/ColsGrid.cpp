@@ -1,7 +1,7 @@
-#include "ColsGrid.h"
+#include "controls/ColsGrid.h"
 
-#include <DataGrid.h>
-#include <DataSetModel.h>
+#include "platform/dataset/DataSetModel.h"
+#include "platform/grid/DataGrid.h"
 
 #include <algorithm>
 

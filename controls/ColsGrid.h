@@ -1,6 +1,6 @@
 #pragma once
 
-#include <ColInfo.h>
+#include "shared/ColInfo.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "ColsStrGrid.h"
+#include "controls/ColsStrGrid.h"
 
-#include "MyStringGrid2.h"
+#include "controls/MyStringGrid2.h"
 
 namespace {
 

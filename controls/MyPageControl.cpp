@@ -1,6 +1,6 @@
-#include "MyPageControl.h"
+#include "controls/MyPageControl.h"
 
-#include "Messages.h"
+#include "shared/Messages.h"
 
 #include <QEvent>
 #include <QFontInfo>

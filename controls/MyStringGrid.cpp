@@ -1,4 +1,4 @@
-#include "MyStringGrid.h"
+#include "controls/MyStringGrid.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -450,9 +450,14 @@ TMyStringGrid::TMyStringGrid(QWidget *parent) : QTableWidget(parent)
     QItemSelectionModel *old = selectionModel();
     FSelection = new TGridSelectionModel(model(), this);
     setSelectionModel(FSelection);
-    // The table widget's own item signals hang on its selection model.
-    connect(FSelection, SIGNAL(currentChanged(QModelIndex, QModelIndex)), this,
-            SLOT(_q_emitCurrentItemChanged(QModelIndex, QModelIndex)));
+    // The table widget's own current-item signals hang on its selection model;
+    // with ours in its place they are emitted here.
+    connect(FSelection, &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current, const QModelIndex &previous) {
+                emit currentItemChanged(item(current.row(), current.column()),
+                                        item(previous.row(), previous.column()));
+                emit currentCellChanged(current.row(), current.column(), previous.row(), previous.column());
+            });
     connect(FSelection, &QItemSelectionModel::selectionChanged, this, &QTableWidget::itemSelectionChanged);
     delete old;
 

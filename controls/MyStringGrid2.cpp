@@ -1,4 +1,4 @@
-#include "MyStringGrid2.h"
+#include "controls/MyStringGrid2.h"
 
 TMyStringGrid2::TMyStringGrid2(QWidget *parent) : TMyStringGrid(parent)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MyStringGrid.h"
+#include "controls/MyStringGrid.h"
 
 #include <QList>
 

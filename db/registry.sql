@@ -17,4 +17,6 @@ create table ztglmm (
     mm varchar(40)
 );
 
-insert into ztglmm (mm) values ('583');
+-- Shipped as the digest of the default password 583 (salted PBKDF2-SHA256, as the
+-- server writes it), never in clear.
+insert into ztglmm (mm) values ('$p$cGVsbG9tYXIh$Zal9x-jEaKV69E9G7qgQbA');

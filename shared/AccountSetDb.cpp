@@ -1,6 +1,6 @@
-#include "AccountSetDb.h"
-#include "FbError.h"
-#include "SqlText.h"
+#include "shared/AccountSetDb.h"
+#include "platform/firebird/FbError.h"
+#include "shared/SqlText.h"
 
 #include <QDir>
 #include <QFile>

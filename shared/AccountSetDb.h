@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FbAttachment.h"
+#include "platform/firebird/FbAttachment.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "AppVersion.h"
+#include "shared/AppVersion.h"
 
 QString pellomarVersionText()
 {

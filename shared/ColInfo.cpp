@@ -1,6 +1,6 @@
-#include "ColInfo.h"
+#include "shared/ColInfo.h"
 
-#include "IniFile.h"
+#include "shared/IniFile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "CommandInfo.h"
+#include "shared/CommandInfo.h"
 
 #include <QMutexLocker>
 
@@ -82,4 +82,17 @@ void TCommandList::Clear()
 {
     QMutexLocker locker(&fCmdLock);
     CommandListInfo.clear();
+}
+
+int TCommandList::RemoveAll(qint32 messageId, int from)
+{
+    QMutexLocker lock(&fCmdLock);
+    int removed = 0;
+    for (int i = int(CommandListInfo.size()) - 1; i >= qMax(from, 0); --i) {
+        if (CommandListInfo.at(i).MessageID == messageId) {
+            CommandListInfo.removeAt(i);
+            ++removed;
+        }
+    }
+    return removed;
 }

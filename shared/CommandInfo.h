@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RemoteValue.h"
+#include "platform/remote/RemoteValue.h"
 
 #include <QList>
 #include <QRecursiveMutex>
@@ -68,6 +68,8 @@ public:
     // Takes the oldest command out in one step; false (info untouched) when empty.
     bool TakeFirst(TCommandInfo &info);
     void Clear();
+    // Removes every queued command of this kind at 0-based `from` or later; returns how many.
+    int RemoveAll(qint32 messageId, int from = 0);
 
     static RemoteValue CmdInfoToOle(const TCommandInfo &info) { return ::CmdInfoToOle(info); }
     static TCommandInfo CmdInfoFromOle(const RemoteValue &value) { return ::CmdInfoFromOle(value); }

@@ -1,6 +1,6 @@
-#include "DefaultColInfos.h"
+#include "shared/DefaultColInfos.h"
 
-#include "XtszInfo.h"
+#include "shared/XtszInfo.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ColInfo.h"
+#include "shared/ColInfo.h"
 
 // Default column sets. Each replaces the model's columns with its own; sets
 // with a default sort also set the sort state to that field descending, the

@@ -1,4 +1,4 @@
-#include "Folders.h"
+#include "shared/Folders.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "FormText.h"
+#include "shared/FormText.h"
 
-#include "Text.h"
+#include "shared/Text.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>

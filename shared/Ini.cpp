@@ -1,6 +1,6 @@
-#include "Ini.h"
+#include "shared/Ini.h"
 
-#include "IniFile.h"
+#include "shared/IniFile.h"
 
 QString IniReadStr(const QString &key, const QString &section, const QString &file, const QString &def)
 {

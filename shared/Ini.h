@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Text.h"
+#include "shared/Text.h"
 
 #include <QString>
 

@@ -1,4 +1,5 @@
-#include "Log.h"
+#include "shared/Log.h"
+#include "shared/LogText.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -26,6 +27,9 @@ QStringList readLines(const QString &path)
     for (QString &line : lines) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
+        // A log written before entries were bounded may hold huge lines.
+        if (line.size() > LogText::MaxChars + 64)
+            line = LogText::Safe(line);
     }
     return lines;
 }
@@ -38,9 +42,7 @@ bool WriteLog(const QString &detail, const QString &logFile, qint64 errNo)
         return false;
 
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    QString content = detail;
-    content.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    content.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    const QString content = LogText::Safe(detail);
 
     QMutexLocker lock(&logMutex);
 
@@ -54,6 +56,8 @@ bool WriteLog(const QString &detail, const QString &logFile, qint64 errNo)
     QSaveFile file(logFile);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    // Statements and names in the log are the business's data: owner only.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QByteArray bytes;
     for (const QString &line : std::as_const(lines)) {
         bytes += line.toUtf8();

@@ -1,4 +1,4 @@
-#include "Md5.h"
+#include "shared/Md5.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "Messages.h"
+#include "shared/Messages.h"
 
-#include "Log.h"
-#include "Prompter.h"
+#include "platform/ui/Prompter.h"
+#include "shared/Log.h"
 
 void MsgHint(const QString &text)
 {

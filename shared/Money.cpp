@@ -1,4 +1,4 @@
-#include "Money.h"
+#include "shared/Money.h"
 
 #include <QList>
 

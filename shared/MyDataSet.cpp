@@ -1,6 +1,6 @@
-#include "MyDataSet.h"
-#include "FbAttachment.h"
-#include "FbError.h"
+#include "shared/MyDataSet.h"
+#include "platform/firebird/FbAttachment.h"
+#include "platform/firebird/FbError.h"
 
 void TMyDataSet::Open()
 {

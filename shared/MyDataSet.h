@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DataPacket.h"
+#include "platform/dataset/DataPacket.h"
 
 #include <QByteArray>
 #include <QString>
@@ -8,9 +8,9 @@
 
 class FbAttachment;
 
-// Holds one query result in memory: the server packs what its remote methods
-// read through it. Open fetches every row at once, so the result never refers
-// back to a cursor or connection. One holder belongs to one call.
+// Holds one query result in memory, with record navigation and the two packet
+// forms. Open fetches every row at once, so the result never refers back to a
+// cursor or connection. One holder belongs to one caller.
 class TMyDataSet {
 public:
     enum LocateOption { loCaseInsensitive = 0x1, loPartialKey = 0x2 };

@@ -1,4 +1,4 @@
-#include "Net.h"
+#include "shared/Net.h"
 
 #include <QHostAddress>
 #include <QHostInfo>

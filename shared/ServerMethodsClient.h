@@ -1,30 +1,24 @@
 #pragma once
 
-#include "RemoteValue.h"
+#include "platform/remote/RemoteValue.h"
+#include "platform/remote/Result.h"
+#include "shared/RemoteContract.h"
 
 #include <QString>
-#include <QStringList>
-
-#include <stdexcept>
 
 class RemoteConnection;
 
-// A remote call that could not be made: no connection, connection lost, no answer in
-// time, or the server's transport error (unknown method, malformed call, the method
-// threw). A method that ran and returned false is not an error: that is its result.
-class RemoteError : public std::runtime_error {
-public:
-    explicit RemoteError(const QString &text) : std::runtime_error(text.toStdString()), m_text(text) {}
-    QString text() const { return m_text; }
-
-private:
-    QString m_text;
+// What a remote method answered: its result and its VarOut record.
+template <class Out> struct TAnswer {
+    bool result = false;
+    Out out;
 };
 
-// Client proxy of TServerMethods1: one method per remote method, sent under its plain
-// name. VarOut goes to the server as it is and comes back as the server left it, also
-// when the result is false. Every method throws RemoteError on a transport failure, so
-// callers map exactly those failures to "connection lost".
+// Client proxy of TServerMethods1. Each method is called through Call<Method> with
+// its request records; the answer comes back as a record, or as a Failure when the
+// call could not be made (Transport: not connected, lost, no answer in time, the
+// server's transport error) or its VarOut could not be read (BadAnswer). A method
+// that ran and returned false is an answer, not a failure.
 //
 // The connection is not owned and must outlive the proxy; like the connection, a proxy
 // is used from one thread.
@@ -34,30 +28,34 @@ public:
 
     RemoteConnection *connection() const { return m_connection; }
 
-    // The remote methods in class order, as registered on the server.
-    static QStringList methodNames();
+    template <Wire::Method M>
+    Result<TAnswer<typename Wire::Records<M>::Out>> Call(const typename Wire::Records<M>::In &in,
+                                                         const typename Wire::Records<M>::Out &out = {})
+    {
+        RemoteValue varOut = out.pack();
+        bool result = false;
+        QString error;
+        if (!invoke(Wire::MethodName(M), in.pack(), varOut, result, error))
+            return Failure::transport(error);
+        TAnswer<typename Wire::Records<M>::Out> answer;
+        answer.result = result;
+        if (!answer.out.unpack(varOut))
+            return Failure::badAnswer(QStringLiteral("应答格式错误"), 0,
+                                      Wire::MethodName(M) + QStringLiteral(": 应答格式错误"));
+        return answer;
+    }
 
-    QString EchoString(const QString &Value);
-    QString ReverseString(const QString &Value);
-    bool smGetZtLst(RemoteValue &VarOut);
-    bool smGetCmd(const RemoteValue &VarIn, RemoteValue &VarOut);
-    bool smGetYhLb(const RemoteValue &VarIn, RemoteValue &VarOut);
-    bool smDlYz(const RemoteValue &VarIn, RemoteValue &VarOut);
-    bool smGetSj1(const RemoteValue &VarIn, RemoteValue &VarOut);
-    bool smGetSj2(const RemoteValue &VarIn, RemoteValue &VarOut);
-    bool smExCmd(const RemoteValue &VarIn, RemoteValue &VarOut);
-    bool smExCmd2(const RemoteValue &VarIn, RemoteValue &VarOut);
-    bool smGetNewBianHao(const RemoteValue &VarIn, RemoteValue &VarOut);
-    bool smDjbcA(const RemoteValue &VarIn, RemoteValue &VarOut);
-    bool smDjbcU(const RemoteValue &VarIn, RemoteValue &VarOut);
-    bool smDjZfHf(const RemoteValue &VarIn, RemoteValue &VarOut);
-    bool smDjSc(const RemoteValue &VarIn, RemoteValue &VarOut);
-    bool smMbXg(const RemoteValue &VarIn, RemoteValue &VarOut);
-    bool smMbJr(const RemoteValue &VarIn, RemoteValue &VarOut);
-    bool smExit(const RemoteValue &VarIn, RemoteValue &VarOut);
+    // The two plain methods: the text back, or the failure.
+    Result<QString> EchoString(const QString &Value);
+    Result<QString> ReverseString(const QString &Value);
+
+    // Any values, as they are (tests of what the server does with malformed calls).
+    // False when the method answered false or the call could not be made.
+    bool Raw(Wire::Method method, const RemoteValue &varIn, RemoteValue &varOut, QString *error = nullptr);
 
 private:
-    bool invoke(const QString &method, const RemoteValue &varIn, RemoteValue &varOut);
+    bool invoke(const QString &method, const RemoteValue &varIn, RemoteValue &varOut, bool &result,
+                QString &error);
 
     RemoteConnection *m_connection;
 };

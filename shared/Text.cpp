@@ -1,6 +1,6 @@
-#include "Text.h"
+#include "shared/Text.h"
 
-#include "Decimal.h"
+#include "platform/dataset/Decimal.h"
 
 #include <algorithm>
 #include <cmath>

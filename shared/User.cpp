@@ -1,6 +1,6 @@
-#include "User.h"
+#include "shared/User.h"
 
-#include "Messages.h"
+#include "shared/Messages.h"
 
 const QStringList &QuanXianMins()
 {

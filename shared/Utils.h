@@ -1,11 +1,11 @@
 #pragma once
 
 // Everything of the shared utility library in one include.
-#include "Folders.h"
-#include "Ini.h"
-#include "Log.h"
-#include "Md5.h"
-#include "Messages.h"
-#include "Money.h"
-#include "Net.h"
-#include "Text.h"
+#include "shared/Folders.h"
+#include "shared/Ini.h"
+#include "shared/Log.h"
+#include "shared/Md5.h"
+#include "shared/Messages.h"
+#include "shared/Money.h"
+#include "shared/Net.h"
+#include "shared/Text.h"

@@ -1,7 +1,7 @@
-#include "XtszInfo.h"
+#include "shared/XtszInfo.h"
 
-#include "DataPacket.h"
-#include "Decimal.h"
+#include "platform/dataset/DataPacket.h"
+#include "platform/dataset/Decimal.h"
 
 TXtszInfo XtszInfo;
 

@@ -4,6 +4,7 @@ target_sources(pellomar_shared PRIVATE
   Utils.h
   Messages.h Messages.cpp
   Log.h Log.cpp
+  LogText.h LogText.cpp
   Ini.h Ini.cpp
   Text.h Text.cpp
   Money.h Money.cpp

@@ -1,7 +1,9 @@
-#include "BaseForm.h"
+#include "client/core/BaseForm.h"
 
-#include "Ini.h"
-#include "Log.h"
+#include "client/core/ClientGlobals.h"
+#include "client/core/CommandHub.h"
+#include "shared/Ini.h"
+#include "shared/Log.h"
 
 #include <QCloseEvent>
 #include <QMdiSubWindow>
@@ -13,12 +15,6 @@
 namespace {
 
 constexpr qint64 ExecuteCmdFailedErrNo = 201103041323;
-
-QList<QPointer<TFrmBase>> &liveForms()
-{
-    static QList<QPointer<TFrmBase>> forms;
-    return forms;
-}
 
 TMdiHost *&hostSlot()
 {
@@ -41,7 +37,8 @@ TFrmBase::TFrmBase(QWidget *AOwner) : QDialog(AOwner), m_handle(nextHandle())
 {
     setWindowTitle(QStringLiteral("基础窗口"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    liveForms().append(this);
+    if (CmdHub)
+        connect(CmdHub, &TCommandHub::Dispatched, this, &TFrmBase::OnCommand);
 }
 
 TFrmBase::~TFrmBase()
@@ -49,9 +46,6 @@ TFrmBase::~TFrmBase()
     // A child freed without being closed (the frame going) takes its tab along.
     if (!fIsShowModal && m_tabAdded && !m_closing && Host())
         Host()->TsFree(TabSheetName);
-    liveForms().removeAll(this);
-    // QPointer entries of destroyed windows are already null.
-    liveForms().removeAll(nullptr);
 }
 
 void TFrmBase::FormActivate()
@@ -68,37 +62,18 @@ void TFrmBase::ExecuteCmd(const TCommandInfo &)
 {
 }
 
-QList<TFrmBase *> TFrmBase::OpenForms()
+void TFrmBase::OnCommand(const TCommandInfo &cmd)
 {
-    QList<TFrmBase *> result;
-    for (const QPointer<TFrmBase> &f : liveForms()) {
-        if (f)
-            result.append(f.data());
+    // One window's failure must not keep the command from the others.
+    try {
+        ExecuteCmd(cmd);
+    } catch (const std::exception &e) {
+        WriteLog(metaObject()->className() + QStringLiteral(": ") + QString::fromUtf8(e.what()),
+                 AppInfo.LogFile, ExecuteCmdFailedErrNo);
+    } catch (...) {
+        WriteLog(metaObject()->className() + QStringLiteral(": 未知错误"), AppInfo.LogFile,
+                 ExecuteCmdFailedErrNo);
     }
-    return result;
-}
-
-int TFrmBase::DispatchCommand(const TCommandInfo &cmd, const QString &logFile)
-{
-    int failures = 0;
-    // A window may close others while it handles the command.
-    const QList<QPointer<TFrmBase>> forms = liveForms();
-    for (const QPointer<TFrmBase> &f : forms) {
-        if (!f)
-            continue;
-        try {
-            f->ExecuteCmd(cmd);
-        } catch (const std::exception &e) {
-            ++failures;
-            WriteLog(f->metaObject()->className() + QStringLiteral(": ") + QString::fromUtf8(e.what()),
-                     logFile, ExecuteCmdFailedErrNo);
-        } catch (...) {
-            ++failures;
-            WriteLog(f->metaObject()->className() + QStringLiteral(": 未知错误"), logFile,
-                     ExecuteCmdFailedErrNo);
-        }
-    }
-    return failures;
 }
 
 void TFrmBase::SetHost(TMdiHost *host)

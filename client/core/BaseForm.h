@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommandInfo.h"
+#include "shared/CommandInfo.h"
 
 #include <QDialog>
 #include <QList>
@@ -19,7 +19,7 @@ public:
 // Base of the client's windows. The same class runs either as a child of the
 // main frame with a tab of its own (fIsShowModal false) or as a modal dialog
 // whose size is kept per window. Every live window receives the commands the
-// session watch dispatches.
+// session watch (CmdHub) dispatches, in ExecuteCmd.
 class TFrmBase : public QDialog {
     Q_OBJECT
 public:
@@ -44,12 +44,6 @@ public:
     // Reaction to a dispatched command; the base ignores every command.
     virtual void ExecuteCmd(const TCommandInfo &cmd);
 
-    // Every live window, oldest first.
-    static QList<TFrmBase *> OpenForms();
-    // Hands `cmd` to every live window; a window that throws is logged and the
-    // others still get it. Returns how many windows failed.
-    static int DispatchCommand(const TCommandInfo &cmd, const QString &logFile);
-
     // The frame child windows put their tabs into; not owned.
     static void SetHost(TMdiHost *host);
     static TMdiHost *Host();
@@ -71,6 +65,8 @@ protected:
 
 private:
     void StoreSize();
+    // Every window hears the session watch's commands through this.
+    void OnCommand(const TCommandInfo &cmd);
 
     quint32 m_handle;
     bool m_tabAdded = false;

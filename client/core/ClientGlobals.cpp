@@ -1,14 +1,17 @@
-#include "ClientGlobals.h"
+#include "client/core/ClientGlobals.h"
 
-#include "AccountSetDb.h"
-#include "FbError.h"
-#include "Ini.h"
+#include "platform/firebird/FbError.h"
+#include "shared/AccountSetDb.h"
+#include "shared/Ini.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
 TAppInfo_vt AppInfo;
+TDm1 *Dm1 = nullptr;
+TCommandHub *CmdHub = nullptr;
+TDyMbCache *DyMbCache = nullptr;
 TUser CurUser;
 QString CurZtm;
 QString CurZtDir;
@@ -46,7 +49,10 @@ QString ChooseClientRoot(const QString &rootOption, const QString &programDir)
     const QString env = qEnvironmentVariable("PELLOMAR_CLIENT_ROOT");
     if (!env.isEmpty())
         return env;
-    if (!programDir.isEmpty() && isWritableDir(programDir))
+    // A build or a copied program folder holds db/; an installed program (/usr/bin)
+    // never keeps data beside itself, even when run by root.
+    if (!programDir.isEmpty() && hasScripts(QDir(programDir).filePath(QStringLiteral("db"))) &&
+        isWritableDir(programDir))
         return programDir;
     return QDir::homePath() + QStringLiteral("/.local/share/pellomar-client");
 }
@@ -59,6 +65,9 @@ QString FindClientDbScripts(const QString &programDir)
     const QString env = qEnvironmentVariable("PELLOMAR_DB_DIR");
     if (hasScripts(env))
         return env;
+    const QString installed = QDir::cleanPath(QDir(programDir).filePath(QStringLiteral("../share/pellomar/db")));
+    if (hasScripts(installed))
+        return installed;
     return QString();
 }
 

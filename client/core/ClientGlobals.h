@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FbAttachment.h"
-#include "User.h"
+#include "platform/firebird/FbAttachment.h"
+#include "shared/User.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -26,6 +26,16 @@ struct TAppInfo_vt {
 };
 
 extern TAppInfo_vt AppInfo;
+
+class TDm1;
+class TCommandHub;
+class TDyMbCache;
+// The session of the running program, set by it at start: the gateway to the
+// server, the session watch whose commands every window hears, and the local
+// template cache. Null in a program that has none.
+extern TDm1 *Dm1;
+extern TCommandHub *CmdHub;
+extern TDyMbCache *DyMbCache;
 
 // The logged-in operator (rights as the server last told us).
 extern TUser CurUser;
@@ -57,15 +67,16 @@ inline const QString DbPasswordKey = QStringLiteral("SjkMiMa");
 constexpr int DefaultPort = 1687;
 } // namespace ClientIni
 
-// --root, else PELLOMAR_CLIENT_ROOT, else the program's folder when writable,
-// else ~/.local/share/pellomar-client.
+// --root, else PELLOMAR_CLIENT_ROOT, else the program's folder when it holds db/
+// and is writable, else ~/.local/share/pellomar-client.
 QString ChooseClientRoot(const QString &rootOption, const QString &programDir);
 
 // Fills every path of `info` below `root`, the name and version, and the three
 // server settings from the client settings file. Creates data/ and set/.
 void FillAppInfo(TAppInfo_vt &info, const QString &root, const QString &programDir);
 
-// Schema scripts: db/ beside the program, else PELLOMAR_DB_DIR. Empty when neither has them.
+// Schema scripts: db/ beside the program, else PELLOMAR_DB_DIR, else ../share/pellomar/db
+// of an installed program. Empty when none has them.
 QString FindClientDbScripts(const QString &programDir);
 
 // The connection password from the client settings file.

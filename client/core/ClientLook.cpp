@@ -1,4 +1,4 @@
-#include "ClientLook.h"
+#include "client/core/ClientLook.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

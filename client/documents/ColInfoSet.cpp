@@ -1,7 +1,7 @@
-#include "ColInfoSet.h"
+#include "client/documents/ColInfoSet.h"
 
-#include "Messages.h"
-#include "MyStringGrid.h"
+#include "controls/MyStringGrid.h"
+#include "shared/Messages.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
-#include "PaiXuSeZhi.h"
+#include "client/documents/PaiXuSeZhi.h"
 
-#include "Messages.h"
-#include "MyStringGrid.h"
+#include "controls/MyStringGrid.h"
+#include "shared/Messages.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "BaseForm.h"
-#include "ColInfo.h"
+#include "client/core/BaseForm.h"
+#include "shared/ColInfo.h"
 
 class QFrame;
 class QLabel;

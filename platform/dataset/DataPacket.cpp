@@ -1,4 +1,4 @@
-#include "DataPacket.h"
+#include "platform/dataset/DataPacket.h"
 
 int DataPacket::indexOf(const QString &name) const
 {

@@ -10,13 +10,25 @@
 //   column's scale), Double -> double, Text -> QString, Date -> QDate,
 //   Time -> QTime, Timestamp -> QDateTime (local time, no zone), Blob -> QByteArray,
 //   TextBlob -> QString, Boolean -> bool. NULL is an invalid QVariant().
-enum class FieldType { Integer, BigInt, Decimal, Double, Text, Date, Time, Timestamp, Blob, TextBlob, Boolean };
+enum class FieldType {
+    Integer,
+    BigInt,
+    Decimal,
+    Double,
+    Text,
+    Date,
+    Time,
+    Timestamp,
+    Blob,
+    TextBlob,
+    Boolean
+};
 
 struct DataField {
-    QString name;          // as the database returns it, e.g. "DJBH"
+    QString name; // as the database returns it, e.g. "DJBH"
     FieldType type = FieldType::Text;
-    int size = 0;          // characters for Text, 0 otherwise
-    int scale = 0;         // decimals for Decimal
+    int size = 0;  // characters for Text, 0 otherwise
+    int scale = 0; // decimals for Decimal
     bool operator==(const DataField &) const = default;
 };
 
@@ -25,7 +37,7 @@ struct DataField {
 class DataPacket {
 public:
     QList<DataField> fields;
-    QList<QVariantList> rows;   // each row has fields.size() values
+    QList<QVariantList> rows; // each row has fields.size() values
 
     int fieldCount() const { return fields.size(); }
     int rowCount() const { return rows.size(); }

@@ -6,9 +6,9 @@
 // Decimal, doubles, text for Text/TextBlob and for dates/times/timestamps (as in the XML form),
 // byte strings for Blob and booleans for Boolean.
 
-#include "DataPacket.h"
-#include "Decimal.h"
-#include "PacketValueText.h"
+#include "platform/dataset/DataPacket.h"
+#include "platform/dataset/Decimal.h"
+#include "platform/dataset/PacketValueText.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -16,6 +16,7 @@
 #include <QCborStreamWriter>
 #include <QCborValue>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -81,19 +82,27 @@ QVariant readValue(const QCborValue &item, const DataField &field, bool *ok)
     *ok = true;
     if (item.isNull())
         return {};
+    // The kind is checked before any conversion: toInteger() of a non-integer (a
+    // negative number below -2^63 decodes as a double) is not defined.
+    const bool integerField = field.type == FieldType::Integer || field.type == FieldType::BigInt ||
+                              field.type == FieldType::Decimal;
+    if (integerField && !item.isInteger()) {
+        *ok = false;
+        return {};
+    }
     switch (field.type) {
-    case FieldType::Integer:
-        *ok = item.isInteger() && item.toInteger() >= std::numeric_limits<int>::min() &&
-              item.toInteger() <= std::numeric_limits<int>::max();
-        return int(item.toInteger());
+    case FieldType::Integer: {
+        const qint64 v = item.toInteger();
+        *ok = v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+        return *ok ? QVariant(int(v)) : QVariant();
+    }
     case FieldType::BigInt:
-        *ok = item.isInteger();
         return qlonglong(item.toInteger());
     case FieldType::Decimal:
-        *ok = item.isInteger();
         return QVariant::fromValue(Decimal(item.toInteger(), field.scale));
     case FieldType::Double:
-        *ok = item.isDouble() || item.isInteger();
+        // No NaN, as in the text form.
+        *ok = (item.isDouble() || item.isInteger()) && !std::isnan(item.toDouble());
         return item.toDouble();
     case FieldType::Text:
     case FieldType::TextBlob:

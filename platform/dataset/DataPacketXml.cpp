@@ -13,10 +13,11 @@
 // or the same name twice) are carried under "f<column index>" instead (with '_' appended until
 // unique), and that FIELD says so in its "rowattr" attribute; attrname always keeps the real name.
 // Texts holding characters XML 1.0 cannot carry at all (most control characters) are written as
-// base64 of their UTF-16LE code units and listed, space separated, in the ROW's "_enc" attribute.
+// base64 of their UTF-16LE code units and listed, space separated, in the ROW's "_enc" attribute;
+// a column name of that kind is encoded the same way in attrname, marked by attrenc="1".
 
-#include "DataPacket.h"
-#include "PacketValueText.h"
+#include "platform/dataset/DataPacket.h"
+#include "platform/dataset/PacketValueText.h"
 
 #include <QHash>
 #include <QSet>
@@ -29,6 +30,8 @@
 namespace {
 
 const QString EncodedListAttribute = QStringLiteral("_enc");
+// On a FIELD whose name XML cannot carry: attrname holds the name encoded like such texts.
+const QString EncodedNameAttribute = QStringLiteral("attrenc");
 
 struct XmlType {
     FieldType type;
@@ -275,6 +278,11 @@ void PacketXmlReader::readField(DataPacket *packet)
     }
     DataField field;
     field.name = a.value(QLatin1String("attrname")).toString();
+    if (a.value(EncodedNameAttribute) == QLatin1String("1") &&
+        !decodeText(a.value(QLatin1String("attrname")), &field.name)) {
+        m_xml.raiseError(QStringLiteral("FIELD with a bad encoded attrname"));
+        return;
+    }
     if (!fieldTypeFromXml(a.value(QLatin1String("fieldtype")), a.value(QLatin1String("SUBTYPE")),
                           &field.type)) {
         m_xml.raiseError(QStringLiteral("unknown fieldtype \"%1\"").arg(a.value(QLatin1String("fieldtype"))));
@@ -338,7 +346,12 @@ QString DataPacket::toXml() const
         const DataField &f = fields[i];
         const XmlType &t = xmlType(f.type);
         w.writeEmptyElement(QStringLiteral("FIELD"));
-        w.writeAttribute(QStringLiteral("attrname"), isXmlText(f.name) ? f.name : QString());
+        if (isXmlText(f.name)) {
+            w.writeAttribute(QStringLiteral("attrname"), f.name);
+        } else {
+            w.writeAttribute(QStringLiteral("attrname"), encodeText(f.name));
+            w.writeAttribute(EncodedNameAttribute, QStringLiteral("1"));
+        }
         w.writeAttribute(QStringLiteral("fieldtype"), QLatin1String(t.name));
         if (t.subtype)
             w.writeAttribute(QStringLiteral("SUBTYPE"), QLatin1String(t.subtype));

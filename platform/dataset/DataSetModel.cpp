@@ -1,6 +1,6 @@
-#include "DataSetModel.h"
+#include "platform/dataset/DataSetModel.h"
 
-#include "Decimal.h"
+#include "platform/dataset/Decimal.h"
 
 #include <QDate>
 #include <QDateTime>

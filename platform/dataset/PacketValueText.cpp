@@ -1,9 +1,11 @@
-#include "PacketValueText.h"
+#include "platform/dataset/PacketValueText.h"
 
-#include "Decimal.h"
+#include "platform/dataset/Decimal.h"
 
 #include <QDateTime>
 #include <QLocale>
+
+#include <cmath>
 
 namespace PacketValueText {
 
@@ -135,8 +137,13 @@ QVariant fromText(const QString &text, const DataField &field, bool *ok)
         return text.toLongLong(ok);
     case FieldType::Decimal:
         return QVariant::fromValue(Decimal::fromString(text, field.scale, ok));
-    case FieldType::Double:
-        return text.toDouble(ok);
+    case FieldType::Double: {
+        // The database never holds NaN; a packet that carries one is not ours (and
+        // would not even compare equal to itself).
+        const double d = text.toDouble(ok);
+        *ok = *ok && !std::isnan(d);
+        return d;
+    }
     case FieldType::Text:
     case FieldType::TextBlob:
         return text;

@@ -2,8 +2,8 @@
 
 // Internal helpers of the Firebird layer; not for use outside platform/firebird.
 
-#include "FbEnvironment.h"
-#include "FbError.h"
+#include "platform/firebird/FbEnvironment.h"
+#include "platform/firebird/FbError.h"
 
 #include <QByteArray>
 

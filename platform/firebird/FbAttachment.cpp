@@ -1,7 +1,7 @@
-#include "FbAttachment.h"
-#include "FbApi.h"
-#include "FbSqlText.h"
-#include "FbTransaction.h"
+#include "platform/firebird/FbAttachment.h"
+#include "platform/firebird/FbApi.h"
+#include "platform/firebird/FbSqlText.h"
+#include "platform/firebird/FbTransaction.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -29,7 +29,7 @@ FbAttachment::~FbAttachment()
 
 FbAttachment::FbAttachment(FbAttachment &&other) noexcept
     : m_handle(std::exchange(other.m_handle, nullptr)), m_path(std::move(other.m_path)),
-      m_cache(std::move(other.m_cache))
+      m_cache(std::move(other.m_cache)), m_statementCheck(std::move(other.m_statementCheck))
 {
 }
 
@@ -40,6 +40,7 @@ FbAttachment &FbAttachment::operator=(FbAttachment &&other) noexcept
         m_handle = std::exchange(other.m_handle, nullptr);
         m_path = std::move(other.m_path);
         m_cache = std::move(other.m_cache);
+        m_statementCheck = std::move(other.m_statementCheck);
     }
     return *this;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DataPacket.h"
+#include "platform/dataset/DataPacket.h"
 
 #include <QByteArray>
 #include <QString>
@@ -8,6 +8,7 @@
 #include <memory>
 
 class FbStatementCache;
+#include <functional>
 
 namespace Firebird {
 class IAttachment;
@@ -59,6 +60,12 @@ public:
     // Where parameterised statements stay prepared for this attachment's lifetime.
     const std::shared_ptr<FbStatementCache> &statementCache() const { return m_cache; }
 
+    // Runs on the text of every statement of this attachment's transactions before
+    // the engine sees it; throws FbError to refuse the statement. None by default.
+    using StatementCheck = std::function<void(const QString &sql)>;
+    void setStatementCheck(StatementCheck check) { m_statementCheck = std::move(check); }
+    const StatementCheck &statementCheck() const { return m_statementCheck; }
+
 private:
     FbAttachment(Firebird::IAttachment *handle, const QString &path);
     static FbAttachment attach(const QString &path, const FbCredentials &credentials, bool create);
@@ -66,4 +73,5 @@ private:
     Firebird::IAttachment *m_handle = nullptr;
     QString m_path;
     std::shared_ptr<FbStatementCache> m_cache;
+    StatementCheck m_statementCheck;
 };

@@ -1,5 +1,5 @@
-#include "FbEnvironment.h"
-#include "FbError.h"
+#include "platform/firebird/FbEnvironment.h"
+#include "platform/firebird/FbError.h"
 
 #include <QDir>
 #include <QFile>

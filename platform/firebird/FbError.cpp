@@ -1,11 +1,11 @@
-#include "FbError.h"
+#include "platform/firebird/FbError.h"
 
 FbError::FbError(const QString &message, long code)
     : m_message(message), m_utf8(message.toUtf8()), m_code(code)
 {
 }
 
-#include "FbApi.h"
+#include "platform/firebird/FbApi.h"
 
 FbError fbErrorFrom(const Firebird::IStatus *status)
 {

@@ -1,5 +1,5 @@
-#include "FbServices.h"
-#include "FbApi.h"
+#include "platform/firebird/FbServices.h"
+#include "platform/firebird/FbApi.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -27,7 +27,7 @@ struct SpbOwner {
 // output until the service reports the end (an empty line).
 void runService(const FbCredentials &credentials,
                 const std::function<void(ThrowStatusWrapper *, IXpbBuilder *)> &fill,
-                const FbServices::LineHandler &onLine)
+                const FbServices::LineHandler &onLine, bool verbose = true)
 {
     IProvider *provider = FbEnvironment::provider();
     fbGuard([&] {
@@ -43,7 +43,8 @@ void runService(const FbCredentials &credentials,
         try {
             SpbOwner startSpb{util->getXpbBuilder(status, IXpbBuilder::SPB_START, nullptr, 0)};
             fill(status, startSpb.p);
-            startSpb.p->insertTag(status, isc_spb_verbose);
+            if (verbose)
+                startSpb.p->insertTag(status, isc_spb_verbose);
             service->start(status, startSpb.p->getBufferLength(status), startSpb.p->getBuffer(status));
 
             const unsigned char items[] = {isc_info_svc_line};
@@ -112,4 +113,16 @@ void FbServices::restore(const QString &backupPath, const QString &databasePath,
             spb->insertInt(status, isc_spb_options, isc_spb_res_replace);
         },
         onLine);
+}
+
+void FbServices::validate(const QString &databasePath, const LineHandler &onLine) const
+{
+    const QByteArray database = fileName(databasePath);
+    runService(
+        m_credentials,
+        [&](ThrowStatusWrapper *status, IXpbBuilder *spb) {
+            spb->insertTag(status, isc_action_svc_validate);
+            spb->insertString(status, isc_spb_dbname, database.constData());
+        },
+        onLine, false);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FbAttachment.h"
+#include "platform/firebird/FbAttachment.h"
 
 #include <QString>
 #include <functional>
@@ -20,6 +20,10 @@ public:
     // Fails while any attachment to that database is open.
     void restore(const QString &backupPath, const QString &databasePath,
                  const LineHandler &onLine = {}) const;
+
+    // Online validation of every table and index; its report goes to `onLine`
+    // (damage shows as lines with "ERROR" in them).
+    void validate(const QString &databasePath, const LineHandler &onLine) const;
 
 private:
     FbCredentials m_credentials;

@@ -1,8 +1,8 @@
-#include "FbTransaction.h"
-#include "Decimal.h"
-#include "FbApi.h"
-#include "FbAttachment.h"
-#include "FbSqlText.h"
+#include "platform/firebird/FbTransaction.h"
+#include "platform/dataset/Decimal.h"
+#include "platform/firebird/FbApi.h"
+#include "platform/firebird/FbAttachment.h"
+#include "platform/firebird/FbSqlText.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -373,6 +373,7 @@ FbTransaction::FbTransaction(FbAttachment &attachment, const FbTransactionOption
     handle->addRef();
     m_attachment = handle;
     m_cache = attachment.statementCache();
+    m_check = attachment.statementCheck();
 }
 
 FbTransaction::~FbTransaction()
@@ -383,7 +384,8 @@ FbTransaction::~FbTransaction()
 
 FbTransaction::FbTransaction(FbTransaction &&other) noexcept
     : m_attachment(std::exchange(other.m_attachment, nullptr)),
-      m_transaction(std::exchange(other.m_transaction, nullptr)), m_cache(std::move(other.m_cache))
+      m_transaction(std::exchange(other.m_transaction, nullptr)), m_cache(std::move(other.m_cache)),
+      m_check(std::move(other.m_check))
 {
 }
 
@@ -395,6 +397,7 @@ FbTransaction &FbTransaction::operator=(FbTransaction &&other) noexcept
         m_attachment = std::exchange(other.m_attachment, nullptr);
         m_transaction = std::exchange(other.m_transaction, nullptr);
         m_cache = std::move(other.m_cache);
+        m_check = std::move(other.m_check);
     }
     return *this;
 }
@@ -446,6 +449,8 @@ void FbTransaction::rollback()
 qint64 FbTransaction::execute(const QString &sql)
 {
     ITransaction *transaction = active();
+    if (m_check)
+        m_check(sql);
     return fbGuard([&] {
         FbStatus holder;
         ThrowStatusWrapper *status = holder.get();
@@ -460,6 +465,8 @@ qint64 FbTransaction::execute(const QString &sql)
 qint64 FbTransaction::execute(const QString &sql, const QByteArray &blob)
 {
     ITransaction *transaction = active();
+    if (m_check)
+        m_check(sql);
     QStringList names;
     const QString positional = FbSqlText::toPositional(sql, &names);
     for (const QString &name : std::as_const(names))
@@ -522,6 +529,8 @@ DataPacket fetchAll(ThrowStatusWrapper *status, IAttachment *attachment, ITransa
 DataPacket FbTransaction::select(const QString &sql)
 {
     ITransaction *transaction = active();
+    if (m_check)
+        m_check(sql);
     return fbGuard([&] {
         FbStatus holder;
         ThrowStatusWrapper *status = holder.get();
@@ -536,6 +545,8 @@ DataPacket FbTransaction::select(const QString &sql)
 DataPacket FbTransaction::select(const QString &sql, const QStringList &params)
 {
     ITransaction *transaction = active();
+    if (m_check)
+        m_check(sql);
     return fbGuard([&] {
         FbStatus holder;
         ThrowStatusWrapper *status = holder.get();
@@ -550,7 +561,9 @@ DataPacket FbTransaction::select(const QString &sql, const QStringList &params)
         MetadataOwner prepared{statement->getInputMetadata(status)};
         const unsigned count = prepared.p->getCount(status);
         if (count != unsigned(params.size()))
-            throw FbError(QStringLiteral("The statement expects %1 parameters, %2 given").arg(count).arg(params.size()));
+            throw FbError(QStringLiteral("The statement expects %1 parameters, %2 given")
+                              .arg(count)
+                              .arg(params.size()));
         // Every parameter travels as a UTF-8 text of its own length; the engine converts.
         std::vector<QByteArray> values;
         IMetadataBuilder *builder = prepared.p->getBuilder(status);

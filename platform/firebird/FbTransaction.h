@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DataPacket.h"
+#include "platform/dataset/DataPacket.h"
 
 #include <QByteArray>
 #include <QString>
@@ -9,6 +9,8 @@
 #include <memory>
 
 class FbStatementCache;
+
+#include <functional>
 
 class FbAttachment;
 
@@ -60,4 +62,5 @@ private:
     Firebird::IAttachment *m_attachment = nullptr;
     Firebird::ITransaction *m_transaction = nullptr;
     std::shared_ptr<FbStatementCache> m_cache;
+    std::function<void(const QString &)> m_check; // the attachment's statement check
 };

@@ -1,12 +1,12 @@
-#include "DataGrid.h"
+#include "platform/grid/DataGrid.h"
 
-#include "GridColumnsModel.h"
-#include "GridFooterBar.h"
-#include "GridTableView.h"
-#include "XlsxExport.h"
+#include "platform/grid/GridColumnsModel.h"
+#include "platform/grid/GridFooterBar.h"
+#include "platform/grid/GridTableView.h"
+#include "platform/grid/XlsxExport.h"
 
-#include <DataSetModel.h>
-#include <Decimal.h>
+#include "platform/dataset/DataSetModel.h"
+#include "platform/dataset/Decimal.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

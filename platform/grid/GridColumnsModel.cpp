@@ -1,6 +1,6 @@
-#include "GridColumnsModel.h"
+#include "platform/grid/GridColumnsModel.h"
 
-#include <Decimal.h>
+#include "platform/dataset/Decimal.h"
 
 namespace {
 

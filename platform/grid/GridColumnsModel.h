@@ -1,8 +1,8 @@
 #pragma once
 
-#include "GridColumn.h"
+#include "platform/grid/GridColumn.h"
 
-#include <DataSetModel.h>
+#include "platform/dataset/DataSetModel.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>

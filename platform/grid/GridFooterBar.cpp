@@ -1,7 +1,7 @@
-#include "GridFooterBar.h"
+#include "platform/grid/GridFooterBar.h"
 
-#include "GridColumnsModel.h"
-#include "GridTableView.h"
+#include "platform/grid/GridColumnsModel.h"
+#include "platform/grid/GridTableView.h"
 
 #include <QHeaderView>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "GridItemDelegate.h"
+#include "platform/grid/GridItemDelegate.h"
 
 #include <QApplication>
 #include <QPainter>

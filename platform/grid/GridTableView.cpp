@@ -1,6 +1,6 @@
-#include "GridTableView.h"
+#include "platform/grid/GridTableView.h"
 
-#include "GridItemDelegate.h"
+#include "platform/grid/GridItemDelegate.h"
 
 #include <QHeaderView>
 #include <QPainter>

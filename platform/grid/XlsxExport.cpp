@@ -1,4 +1,4 @@
-#include "XlsxExport.h"
+#include "platform/grid/XlsxExport.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "FrameCodec.h"
+#include "platform/remote/FrameCodec.h"
 
 #include <QCborStreamReader>
 #include <QtEndian>

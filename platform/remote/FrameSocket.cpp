@@ -1,4 +1,4 @@
-#include "FrameSocket.h"
+#include "platform/remote/FrameSocket.h"
 
 #include <QDeadlineTimer>
 #include <QTcpSocket>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FrameCodec.h"
+#include "platform/remote/FrameCodec.h"
 
 #include <QCborValue>
 

@@ -1,6 +1,6 @@
-#include "RemoteConnection.h"
+#include "platform/remote/RemoteConnection.h"
 
-#include "FrameSocket.h"
+#include "platform/remote/FrameSocket.h"
 
 #include <QCborArray>
 #include <QDeadlineTimer>
@@ -110,6 +110,11 @@ bool RemoteConnection::open(const QString &host, quint16 port, const QString &pa
         return false;
     }
     return true;
+}
+
+qintptr RemoteConnection::socketDescriptor() const
+{
+    return m_socket ? m_socket->socketDescriptor() : -1;
 }
 
 bool RemoteConnection::call(const QString &method, const RemoteValue &varIn, RemoteValue &varOut,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RemoteValue.h"
+#include "platform/remote/RemoteValue.h"
 
 #include <QString>
 
@@ -42,6 +42,10 @@ public:
     // did not (not connected, connection lost, timeout, error answer of the server).
     bool call(const QString &method, const RemoteValue &varIn, RemoteValue &varOut, bool &result,
               QString &error);
+
+    // The socket's descriptor while open, else -1. Another thread may shut it down
+    // (::shutdown) to end a call that waits, e.g. a held poll when its owner stops.
+    qintptr socketDescriptor() const;
 
     QString host() const { return m_host; }
     quint16 port() const { return m_port; }

@@ -1,4 +1,4 @@
-#include "RemoteDispatcher.h"
+#include "platform/remote/RemoteDispatcher.h"
 
 #include <QCborArray>
 #include <QLoggingCategory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RemoteValue.h"
+#include "platform/remote/RemoteValue.h"
 
 #include <QCborValue>
 #include <QHash>

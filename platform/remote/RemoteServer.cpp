@@ -1,8 +1,9 @@
-#include "RemoteServer.h"
+#include "platform/remote/RemoteServer.h"
 
-#include "FrameCodec.h"
-#include "RemoteServerConnection.h"
-#include "RemoteWorkerPool.h"
+#include "platform/remote/FrameCodec.h"
+#include "platform/remote/RemoteCallContext.h"
+#include "platform/remote/RemoteServerConnection.h"
+#include "platform/remote/RemoteWorkerPool.h"
 
 #include <QCborArray>
 #include <QDeadlineTimer>
@@ -22,10 +23,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <thread>
-#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -37,15 +38,17 @@ int descriptorLimit()
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
         return 1024;
-    return limit.rlim_cur == RLIM_INFINITY ? std::numeric_limits<int>::max()
-                                           : int(qMin<rlim_t>(limit.rlim_cur, std::numeric_limits<int>::max()));
+    return limit.rlim_cur == RLIM_INFINITY
+               ? std::numeric_limits<int>::max()
+               : int(qMin<rlim_t>(limit.rlim_cur, std::numeric_limits<int>::max()));
 }
 
 int raiseDescriptorLimit(int wanted)
 {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) == 0) {
-        const rlim_t target = limit.rlim_max == RLIM_INFINITY ? rlim_t(wanted) : qMin<rlim_t>(limit.rlim_max, wanted);
+        const rlim_t target =
+            limit.rlim_max == RLIM_INFINITY ? rlim_t(wanted) : qMin<rlim_t>(limit.rlim_max, wanted);
         if (target > limit.rlim_cur) {
             limit.rlim_cur = target;
             ::setrlimit(RLIMIT_NOFILE, &limit);
@@ -358,6 +361,11 @@ private:
             case RemoteServerConnection::ReadResult::Refused:
                 drop(key);
                 return;
+            case RemoteServerConnection::ReadResult::RefusedLater:
+                // Nothing more is read; the sweep closes it when the refusal falls due.
+                c.closing = true;
+                updateInterest(key, c);
+                return;
             case RemoteServerConnection::ReadResult::TooLarge:
             case RemoteServerConnection::ReadResult::BadCbor:
                 qCInfo(lcRemoteServer) << "connection from" << c.peer() << "dropped: bad frame";
@@ -376,12 +384,17 @@ private:
             if (auto mailbox = box.lock())
                 mailbox->postAnswer(key, a);
         };
+        // Checks further down (operator password throttling) need the caller's address.
         if (m_dispatcher.laneOf(frame) != RemoteDispatcher::Lane::Worker) {
+            const RemoteCallContext::Scope callPeer(c.peer());
             m_dispatcher.dispatch(frame, answer);
             return;
         }
         const RemoteDispatcher *dispatcher = &m_dispatcher;
-        if (!m_engine.workers.post([dispatcher, frame, answer] { dispatcher->dispatch(frame, answer); }))
+        if (!m_engine.workers.post([dispatcher, frame, answer, peer = c.peer()] {
+                const RemoteCallContext::Scope callPeer(peer);
+                dispatcher->dispatch(frame, answer);
+            }))
             drop(key);
     }
 
@@ -406,14 +419,20 @@ private:
     {
         const qint64 now = nowMs();
         std::vector<quint64> expired;
+        std::vector<quint64> refused;
         for (const auto &[key, c] : m_connections) {
             const bool helloLate = c->state() == RemoteServerConnection::State::Hello &&
                                    now - c->openedAtMs() > m_engine.limits.helloTimeoutMs;
             const qint64 since = c->outputSinceMs();
             const bool writeLate = since >= 0 && now - since > m_engine.limits.writeTimeoutMs;
-            if (helloLate || writeLate)
+            const bool refusalDue = c->refuseAtMs() >= 0 && now >= c->refuseAtMs();
+            if (refusalDue)
+                refused.push_back(key);
+            else if (helloLate || writeLate)
                 expired.push_back(key);
         }
+        for (quint64 key : refused)
+            drop(key);
         for (quint64 key : expired) {
             qCInfo(lcRemoteServer) << "connection from" << m_connections[key]->peer() << "timed out";
             drop(key);

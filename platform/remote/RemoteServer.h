@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FrameSocket.h"
-#include "RemoteDispatcher.h"
-#include "RemoteServerLimits.h"
+#include "platform/remote/FrameSocket.h"
+#include "platform/remote/RemoteDispatcher.h"
+#include "platform/remote/RemoteServerLimits.h"
 
 #include <QHostAddress>
 #include <QMutex>
@@ -79,7 +79,6 @@ signals:
     void connectionCountChanged(int count);
 
 private:
-
     RemoteDispatcher m_dispatcher;
     mutable QMutex m_settingsLock;
     QString m_password;

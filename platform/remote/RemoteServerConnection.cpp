@@ -1,4 +1,6 @@
-#include "RemoteServerConnection.h"
+#include "platform/remote/RemoteServerConnection.h"
+
+#include "platform/remote/LoginThrottle.h"
 
 #include <QCborArray>
 #include <QDeadlineTimer>
@@ -41,11 +43,17 @@ qint64 nowMs()
 
 constexpr qsizetype ReadChunk = 64 * 1024;
 
+void logLockout(const QString &peer)
+{
+    qCWarning(lcRemoteConnection) << "too many wrong connection passwords from" << peer
+                                  << "- locked out for a while";
+}
+
 } // namespace
 
 RemoteServerConnection::RemoteServerConnection(int fd, Settings settings, qint64 openedAtMs)
-    : m_fd(fd), m_settings(std::move(settings)), m_codec(m_settings.helloMaxFrameSize), m_openedAtMs(openedAtMs),
-      m_peer(peerOf(fd))
+    : m_fd(fd), m_settings(std::move(settings)), m_codec(m_settings.helloMaxFrameSize),
+      m_openedAtMs(openedAtMs), m_peer(peerOf(fd))
 {
 }
 
@@ -62,11 +70,23 @@ bool RemoteServerConnection::isValidHello(const QCborValue &frame, const QString
 // peer (throttling of repeated wrong passwords and the like) belong here.
 bool RemoteServerConnection::admit(const QCborValue &hello)
 {
+    // The throttle's own admit() waits; an I/O thread must not, so the refusal of a
+    // wrong password is held instead and the loop closes the socket when it falls due.
+    LoginThrottle &throttle = LoginThrottle::connections();
+    if (throttle.isLockedOut(m_peer))
+        return false;
     if (!isValidHello(hello, m_settings.password)) {
         // Refused without an answer; the reason stays on our side only.
         qCInfo(lcRemoteConnection) << "connection from" << m_peer << "refused (bad hello)";
+        bool lockedOutNow = false;
+        const int delayMs = throttle.recordFailure(m_peer, &lockedOutNow);
+        if (lockedOutNow)
+            logLockout(m_peer);
+        if (delayMs > 0)
+            m_refuseAtMs = nowMs() + delayMs;
         return false;
     }
+    throttle.recordSuccess(m_peer);
     m_state = State::Open;
     m_codec.setMaxFrameSize(m_settings.maxFrameSize);
     queue(QCborArray{QStringLiteral("hello"), 1});
@@ -79,8 +99,11 @@ RemoteServerConnection::ReadResult RemoteServerConnection::readFrame(QCborValue 
     for (;;) {
         switch (m_codec.takeFrame(frame)) {
         case FrameCodec::Status::Frame:
-            if (m_state == State::Hello)
-                return admit(frame) ? ReadResult::Frame : ReadResult::Refused;
+            if (m_state == State::Hello) {
+                if (admit(frame))
+                    return ReadResult::Frame;
+                return m_refuseAtMs >= 0 ? ReadResult::RefusedLater : ReadResult::Refused;
+            }
             return ReadResult::Frame;
         case FrameCodec::Status::TooLarge:
             return ReadResult::TooLarge;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FrameCodec.h"
+#include "platform/remote/FrameCodec.h"
 
 #include <QByteArray>
 #include <QCborValue>
@@ -17,13 +17,15 @@ public:
         qint64 maxFrameSize = FrameCodec::DefaultMaxFrameSize;
     };
     enum class State { Hello, Open };
-    enum class ReadResult { Frame, NeedMore, Refused, TooLarge, BadCbor };
+    enum class ReadResult { Frame, NeedMore, Refused, RefusedLater, TooLarge, BadCbor };
 
     RemoteServerConnection(int fd, Settings settings, qint64 openedAtMs);
 
     int fd() const { return m_fd; }
     State state() const { return m_state; }
     qint64 openedAtMs() const { return m_openedAtMs; }
+    // When a held refusal falls due (ms), or -1.
+    qint64 refuseAtMs() const { return m_refuseAtMs; }
     const QString &peer() const { return m_peer; }
     // While a call runs nothing more is read: one call at a time per connection, and a
     // peer that sends ahead is held back by TCP instead of our memory.
@@ -33,7 +35,8 @@ public:
     // Reads what the socket holds (up to the next whole frame). Frame: `frame` holds a
     // call of an open connection. While in State::Hello a frame is checked as the hello
     // right away: Frame then means admitted (the hello answer is queued), Refused that
-    // the connection must go without an answer.
+    // the connection must go without an answer, RefusedLater the same once refuseAtMs()
+    // has passed (a throttled wrong password).
     ReadResult readFrame(QCborValue &frame, bool &peerClosed);
     // Queues an answer; TooLarge when it exceeds the frame limit (nothing queued).
     bool queue(const QCborValue &answer);
@@ -58,4 +61,5 @@ private:
     qint64 m_openedAtMs;
     qint64 m_outputSinceMs = 0;
     QString m_peer;
+    qint64 m_refuseAtMs = -1;
 };

@@ -1,4 +1,4 @@
-#include "RemoteValue.h"
+#include "platform/remote/RemoteValue.h"
 
 #include <QCborArray>
 #include <QCborStreamReader>

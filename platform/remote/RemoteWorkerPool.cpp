@@ -1,4 +1,4 @@
-#include "RemoteWorkerPool.h"
+#include "platform/remote/RemoteWorkerPool.h"
 
 #include <QtGlobal>
 

@@ -7,5 +7,7 @@ target_sources(pellomar_remote PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/RemoteWorkerPool.h ${CMAKE_CURRENT_LIST_DIR}/RemoteWorkerPool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RemoteServerConnection.h ${CMAKE_CURRENT_LIST_DIR}/RemoteServerConnection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RemoteServer.h ${CMAKE_CURRENT_LIST_DIR}/RemoteServer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LoginThrottle.h ${CMAKE_CURRENT_LIST_DIR}/LoginThrottle.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RemoteCallContext.h
   ${CMAKE_CURRENT_LIST_DIR}/RemoteConnection.h ${CMAKE_CURRENT_LIST_DIR}/RemoteConnection.cpp
 )

@@ -1,4 +1,4 @@
-#include "InputTextDialog.h"
+#include "platform/ui/InputTextDialog.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "Prompter.h"
+#include "platform/ui/Prompter.h"
 
-#include "ConsolePrompter.h"
+#include "platform/ui/ConsolePrompter.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "QtPrompter.h"
+#include "platform/ui/QtPrompter.h"
 
-#include "ConsolePrompter.h"
-#include "InputTextDialog.h"
+#include "platform/ui/ConsolePrompter.h"
+#include "platform/ui/InputTextDialog.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Prompter.h"
+#include "platform/ui/Prompter.h"
 
 // Message boxes and the input dialog on screen. Boxes stay on top of every
 // window. A box asked for from another thread is shown by the GUI thread

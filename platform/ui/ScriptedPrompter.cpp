@@ -1,4 +1,4 @@
-#include "ScriptedPrompter.h"
+#include "platform/ui/ScriptedPrompter.h"
 
 void ScriptedPrompter::answerYesNo(bool yes)
 {

@@ -1,4 +1,4 @@
-#include "CliPrompter.h"
+#include "server/app/CliPrompter.h"
 
 #include <QTextStream>
 

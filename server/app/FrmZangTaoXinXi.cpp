@@ -1,7 +1,7 @@
-#include "FrmZangTaoXinXi.h"
+#include "server/app/FrmZangTaoXinXi.h"
 
-#include "Messages.h"
-#include "ZangTaoGuanLi.h"
+#include "server/core/ZangTaoGuanLi.h"
+#include "shared/Messages.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -1,13 +1,14 @@
-#include "FrmZck.h"
+#include "server/app/FrmZck.h"
 
-#include "ColsGrid.h"
-#include "DataGrid.h"
-#include "DataSetModel.h"
-#include "FrmZangTaoXinXi.h"
-#include "Messages.h"
-#include "RegistryConnection.h"
-#include "ServerIcons.h"
-#include "ServerRuntime.h"
+#include "controls/ColsGrid.h"
+#include "platform/dataset/DataSetModel.h"
+#include "platform/grid/DataGrid.h"
+#include "server/app/FrmDingShiBeiFen.h"
+#include "server/app/FrmZangTaoXinXi.h"
+#include "server/app/ServerIcons.h"
+#include "server/core/RegistryConnection.h"
+#include "server/core/ServerRuntime.h"
+#include "shared/Messages.h"
 
 #include <QAction>
 #include <QApplication>
@@ -211,6 +212,7 @@ QWidget *TFrmZck_qelvanu_201106151522::buildZangTaoPage()
     add(QStringLiteral("备份账套"), &TFrmZck_qelvanu_201106151522::BackupZangTao);
     add(QStringLiteral("恢复账套"), &TFrmZck_qelvanu_201106151522::RestoreZangTao);
     add(QStringLiteral("改管理密码"), &TFrmZck_qelvanu_201106151522::ChangeAdminPassword);
+    add(QStringLiteral("定时备份"), &TFrmZck_qelvanu_201106151522::DailyBackupSettings);
     layout->addWidget(bar);
     m_grid = new DataGrid(page);
     m_grid->setObjectName(QStringLiteral("DbGrdEh1"));
@@ -438,6 +440,17 @@ void TFrmZck_qelvanu_201106151522::BackupZangTao()
         return;
     setOnTop(false);
     m_admin->Backup(currentRow(), *m_files);
+}
+
+void TFrmZck_qelvanu_201106151522::DailyBackupSettings()
+{
+    if (!m_admin)
+        return;
+    setOnTop(false);
+    if (!m_admin->CheckPassword())
+        return;
+    TFrmDingShiBeiFen dialog(m_runtime.Paths(), this);
+    dialog.exec();
 }
 
 void TFrmZck_qelvanu_201106151522::RestoreZangTao()

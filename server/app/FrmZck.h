@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ColInfo.h"
-#include "ZtAdmin.h"
+#include "server/core/ZtAdmin.h"
+#include "shared/ColInfo.h"
 
 #include <QIcon>
 #include <QList>
@@ -51,6 +51,8 @@ public:
     void BackupZangTao();
     void RestoreZangTao();
     void ChangeAdminPassword();
+    // "定时备份": the daily backups, behind the administration password.
+    void DailyBackupSettings();
 
     // Widgets the tests look at.
     QLabel *statusLabel() const { return m_status; }

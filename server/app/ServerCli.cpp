@@ -1,16 +1,20 @@
-#include "ServerCli.h"
+#include "server/app/ServerCli.h"
 
-#include "CliPrompter.h"
-#include "RegistryConnection.h"
-#include "ServerRuntime.h"
-#include "ServerSettings.h"
-#include "ServerSignals.h"
-#include "SingleInstance.h"
-#include "ZtAdmin.h"
+#include "server/app/AdminRequests.h"
+#include "server/app/CliPrompter.h"
+#include "server/app/SingleInstance.h"
+#include "server/core/AccountSetBackup.h"
+#include "server/core/RegistryConnection.h"
+#include "server/core/ServerRuntime.h"
+#include "server/core/ServerSettings.h"
+#include "server/core/ServerSignals.h"
+#include "server/core/ZtAdmin.h"
+#include "shared/Messages.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTextStream>
 #include <QTimer>
 
@@ -34,6 +38,33 @@ std::unique_ptr<ServerRuntime> makeRuntime(const QString &rootValue, QString &ro
     return std::make_unique<ServerRuntime>(ServerPaths::forRoot(root), FindDbScriptsDir(programDir));
 }
 
+// Create, backup and list while a server runs on the root: the running server does
+// them, asked over its local socket with the administration password.
+int forwardToRunningServer(const QString &rootDir, const QString &action, QStringList args,
+                           const QString &remark, bool assumeYes)
+{
+    CliPrompter prompter(assumeYes);
+    ScopedPrompter scope(prompter);
+    AdminRequests::Request request{action, args, remark, QString(), assumeYes};
+    if (!InputText(QStringLiteral("请输入管理密码(默认密码为“583”)："), request.password, QLatin1Char('*')))
+        return 1;
+    if (action == QLatin1String("backup")) {
+        // The server works in its own folder: the file name must not depend on ours.
+        request.args[1] = ZtAdmin::WithBackupExtension(QDir::current().absoluteFilePath(args.at(1)));
+        if (QFileInfo::exists(request.args[1]) && !assumeYes)
+            request.yes = MsgYesNo(QStringLiteral("文件已存在，确认覆盖目标文件吗？"));
+    }
+    AdminRequests::Answer answer;
+    if (!AdminRequests::Send(rootDir, request, answer)) {
+        err() << QStringLiteral("同一根文件夹的服务端没有应答：") << rootDir << Qt::endl;
+        return 1;
+    }
+    for (const QString &message : std::as_const(answer.messages))
+        err() << message << Qt::endl;
+    QTextStream(stdout) << answer.output << Qt::flush;
+    return answer.ok ? 0 : 1;
+}
+
 } // namespace
 
 QString ServerUsage()
@@ -51,18 +82,28 @@ QString ServerUsage()
         "  pellomar-server account-set delete|backup|restore FOLDER|NAME [FILE] [--yes] [--root DIR]\n"
         "  pellomar-server admin-password [--root DIR]\n"
         "      account-set administration; the administration password and other answers are\n"
-        "      read from stdin, one a line; --yes answers every question Yes. Delete and restore\n"
-        "      are refused while a server runs on the same root.\n"
-        "The root folder holds data/ and set/; default: the program's folder when writable,\n"
-        "else ~/.local/share/pellomar-server (PELLOMAR_SERVER_ROOT overrides). Schema scripts\n"
-        "are read from db/ beside the program, else from PELLOMAR_DB_DIR.");
+        "      read from stdin, one a line; --yes answers every question Yes. While a server runs\n"
+        "      on the same root, create, backup and list are done by that server (asked over its\n"
+        "      local socket, with the administration password); delete and restore are refused.\n"
+        "  pellomar-server account-set backup --all [--folder DIR] [--keep N] [--root DIR]\n"
+        "      backs up every account set into the backup folder of set/Set.Ini (or DIR), checks\n"
+        "      each backup by restoring it into a scratch database, and keeps the newest N per\n"
+        "      account set (for cron; asks nothing; exit code 1 when any backup failed).\n"
+        "  pellomar-server --help | --version\n"
+        "The root folder holds data/ and set/; default: the program's folder when it holds db/\n"
+        "and is writable, else ~/.local/share/pellomar-server (PELLOMAR_SERVER_ROOT overrides);\n"
+        "the system service uses /var/lib/pellomar-server. Schema scripts are read from db/\n"
+        "beside the program, else from PELLOMAR_DB_DIR, else from /usr/share/pellomar/db.\n"
+        "Daily backups while the server runs: section [DingShiBeiFen] of set/Set.Ini\n"
+        "(ShiJian=hh:mm, WenJianJia=folder, BaoLiuShu=count); see pellomar-server(1).");
 }
 
 bool IsAdminCommand(const QStringList &arguments)
 {
     for (int i = 1; i < arguments.size(); ++i) {
         const QString &a = arguments.at(i);
-        if (a == QLatin1String("--root") || a == QLatin1String("--remark")) {
+        if (a == QLatin1String("--root") || a == QLatin1String("--remark") ||
+            a == QLatin1String("--folder") || a == QLatin1String("--keep")) {
             ++i;
             continue;
         }
@@ -79,6 +120,7 @@ int RunHeadless(const QStringList &arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(ServerUsage());
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption headless(QStringLiteral("headless"),
                                       QStringLiteral("Run the service without a window."));
     const QCommandLineOption root = rootOption();
@@ -115,6 +157,9 @@ int RunHeadless(const QStringList &arguments)
         err() << error << Qt::endl;
         return 1;
     }
+    instance.SetRequestHandler(AdminRequests::Marker(), [&runtime](const QByteArray &line) {
+        return AdminRequests::Handle(*runtime, line);
+    });
 
     if (parser.isSet(create)) {
         const QStringList args = parser.positionalArguments();
@@ -155,6 +200,12 @@ int RunHeadless(const QStringList &arguments)
     }
     // Tests and scripts read the bound port from here (useful with --port 0).
     QTextStream(stdout) << "listening on port " << runtime->ServicePort() << Qt::endl;
+    const BackupPlan plan = BackupPlan::Read(runtime->Paths());
+    if (plan.time.isValid())
+        err() << "daily backups at " << plan.time.toString(QStringLiteral("HH:mm")) << " into " << plan.folder
+              << ", keeping " << qMax(1, plan.keep) << " of each account set" << Qt::endl;
+    else
+        err() << "no daily backups (set/Set.Ini, section DingShiBeiFen)" << Qt::endl;
 
     QTimer minute;
     QObject::connect(&minute, &QTimer::timeout, &app, [&runtime] { runtime->AdvanceMinute(); });
@@ -171,11 +222,20 @@ int RunAdminCommand(const QStringList &arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(ServerUsage());
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption root = rootOption();
     const QCommandLineOption remark(QStringLiteral("remark"),
                                     QStringLiteral("Remark of the new account set."), QStringLiteral("TEXT"));
     const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("Answer every question Yes."));
-    parser.addOptions({root, remark, yes});
+    const QCommandLineOption allOption(QStringLiteral("all"),
+                                       QStringLiteral("backup: every account set, unattended."));
+    const QCommandLineOption folderOption(
+        QStringLiteral("folder"), QStringLiteral("backup --all: backup folder instead of the setting."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption keepOption(QStringLiteral("keep"),
+                                        QStringLiteral("backup --all: backups kept per account set."),
+                                        QStringLiteral("N"));
+    parser.addOptions({root, remark, yes, allOption, folderOption, keepOption});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("account-set or admin-password."));
     parser.process(arguments);
 
@@ -192,9 +252,24 @@ int RunAdminCommand(const QStringList &arguments)
                                       {QStringLiteral("delete"), 1},
                                       {QStringLiteral("backup"), 2},
                                       {QStringLiteral("restore"), 2}};
+    const bool backupAll = action == QLatin1String("backup") && parser.isSet(allOption);
+    int keepCount = 0;
+    if (parser.isSet(keepOption)) {
+        bool ok = false;
+        keepCount = parser.value(keepOption).toInt(&ok);
+        if (!ok || keepCount < 1) {
+            err() << "--keep: a whole number from 1 up expected" << Qt::endl;
+            return 2;
+        }
+    }
     if (command == QLatin1String("admin-password")) {
         if (!args.isEmpty())
             return usage();
+    } else if (backupAll) {
+        if (!args.isEmpty())
+            return usage();
+    } else if (parser.isSet(allOption) || parser.isSet(folderOption) || parser.isSet(keepOption)) {
+        return usage();
     } else if (!argCount.contains(action) || argCount.value(action) != args.size()) {
         return usage();
     }
@@ -205,6 +280,8 @@ int RunAdminCommand(const QStringList &arguments)
     // root its databases are out of reach, and touching them would hold it up.
     SingleInstance other(rootDir);
     if (other.OtherRunning()) {
+        if (AdminRequests::IsForwardable(action))
+            return forwardToRunningServer(rootDir, action, args, parser.value(remark), parser.isSet(yes));
         if (action == QLatin1String("delete"))
             err() << QStringLiteral(
                 "此操作必须先停止服务器工作，无客户端连接的情况下进行操作！在“状态”标签停止服务器。");
@@ -221,6 +298,21 @@ int RunAdminCommand(const QStringList &arguments)
     if (!runtime->Initialise(&error)) {
         err() << error << Qt::endl;
         return 1;
+    }
+    if (backupAll) {
+        // Unattended, for cron: whoever may run this on the root can read its files anyway,
+        // so no administration password is asked.
+        const BackupPlan plan = BackupPlan::Read(runtime->Paths());
+        AccountSetBackup backup(runtime->Paths(), runtime->Settings().DatabaseLogin(),
+                                parser.isSet(folderOption) ? QDir(parser.value(folderOption)).absolutePath()
+                                                           : plan.folder,
+                                parser.isSet(keepOption) ? keepCount : plan.keep);
+        QList<BackupOutcome> outcomes;
+        const bool ok = backup.RunAll(QDateTime::currentDateTime(), &outcomes);
+        if (ok && outcomes.isEmpty())
+            err() << QStringLiteral("没有可供操作的账套！") << Qt::endl;
+        runtime->Shutdown();
+        return ok ? 0 : 1;
     }
     CliPrompter prompter(parser.isSet(yes));
     ScopedPrompter scope(prompter);
@@ -255,17 +347,7 @@ int RunAdminCommand(const QStringList &arguments)
             ok = admin.ChangePassword();
         } else if (action == QLatin1String("list")) {
             try {
-                const DataPacket list = admin.List();
-                QTextStream out(stdout);
-                for (int r = 0; r < list.rowCount(); ++r) {
-                    out << list.value(r, QStringLiteral("ztm")).toString() << '\t'
-                        << list.value(r, QStringLiteral("ztdir")).toString() << '\t'
-                        << list.value(r, QStringLiteral("bz")).toString() << '\t'
-                        << list.value(r, QStringLiteral("jlrq"))
-                               .toDateTime()
-                               .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
-                        << '\n';
-                }
+                QTextStream(stdout) << AdminRequests::ListText(admin.List()) << Qt::flush;
                 ok = true;
             } catch (const std::exception &e) {
                 err() << QStringLiteral("取得账套列表失败！") << QString::fromUtf8(e.what()) << Qt::endl;

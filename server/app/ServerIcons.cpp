@@ -1,4 +1,4 @@
-#include "ServerIcons.h"
+#include "server/app/ServerIcons.h"
 
 #include <QPainter>
 #include <QPainterPath>

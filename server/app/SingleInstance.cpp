@@ -1,4 +1,4 @@
-#include "SingleInstance.h"
+#include "server/app/SingleInstance.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -11,6 +11,8 @@ namespace {
 
 constexpr int WaitMs = 2000;
 const QByteArray ShowRequest = "show\n";
+// A request line longer than this is dropped unanswered.
+constexpr qsizetype MaxRequestBytes = 1024 * 1024;
 
 } // namespace
 
@@ -72,6 +74,12 @@ bool SingleInstance::Listen()
     return true;
 }
 
+void SingleInstance::SetRequestHandler(const QByteArray &prefix, RequestHandler handler)
+{
+    m_requestPrefix = prefix;
+    m_requestHandler = std::move(handler);
+}
+
 bool SingleInstance::IsListening() const
 {
     return m_server && m_server->isListening();
@@ -82,7 +90,21 @@ void SingleInstance::onConnection()
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (socket->readAll().contains("show"))
+            QByteArray buffer = socket->property("pending").toByteArray() + socket->readAll();
+            if (m_requestHandler && m_requestPrefix.startsWith(buffer.left(m_requestPrefix.size()))) {
+                const qsizetype end = buffer.indexOf('\n');
+                if (end < 0 && buffer.size() < MaxRequestBytes) {
+                    socket->setProperty("pending", buffer); // the rest of the line is on its way
+                    return;
+                }
+                socket->setProperty("pending", QByteArray());
+                if (end >= 0 && buffer.startsWith(m_requestPrefix))
+                    socket->write(m_requestHandler(buffer.left(end)));
+                socket->flush();
+                socket->disconnectFromServer();
+                return;
+            }
+            if (buffer.contains("show"))
                 emit showRequested();
         });
     }

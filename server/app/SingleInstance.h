@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QLocalServer;
 
 // One server program per user and root folder. The first start listens on a local
@@ -25,6 +27,11 @@ public:
     bool Listen();
     bool IsListening() const;
 
+    // Requests other than "show": a line starting with `prefix` is handed to `handler`,
+    // whose answer goes back on the same connection, which is then closed.
+    using RequestHandler = std::function<QByteArray(const QByteArray &line)>;
+    void SetRequestHandler(const QByteArray &prefix, RequestHandler handler);
+
 signals:
     void showRequested();
 
@@ -33,4 +40,6 @@ private:
 
     QString m_name;
     QLocalServer *m_server = nullptr;
+    QByteArray m_requestPrefix;
+    RequestHandler m_requestHandler;
 };

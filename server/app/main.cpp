@@ -1,14 +1,15 @@
 // pellomar-server: the window program, the headless service and the administration
 // commands in one executable.
 
-#include "FrmZck.h"
-#include "QtPrompter.h"
-#include "ServerCli.h"
-#include "RemoteServerLimits.h"
-#include "ServerRuntime.h"
-#include "ServerSettings.h"
-#include "ServerSignals.h"
-#include "SingleInstance.h"
+#include "platform/remote/RemoteServerLimits.h"
+#include "platform/ui/QtPrompter.h"
+#include "server/app/AdminRequests.h"
+#include "server/app/FrmZck.h"
+#include "server/app/ServerCli.h"
+#include "server/app/SingleInstance.h"
+#include "server/core/ServerRuntime.h"
+#include "server/core/ServerSettings.h"
+#include "server/core/ServerSignals.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -37,10 +38,13 @@ int runWindow(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VantoricPellomarServer"));
+    QApplication::setApplicationVersion(QStringLiteral(PELLOMAR_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("pellomar-server"));
     QApplication::setQuitOnLastWindowClosed(false);
 
     QCommandLineParser parser;
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption root(QStringLiteral("root"), QStringLiteral("Root folder (data/, set/)."),
                                   QStringLiteral("DIR"));
     const QCommandLineOption window(QStringLiteral("window"), QStringLiteral("Open the window."));
@@ -69,12 +73,19 @@ int runWindow(int argc, char *argv[])
     int code = 0;
     {
         TFrmZck_qelvanu_201106151522 window(runtime);
+        // The command line's create/backup/list run here; the grid shows a new account set.
+        instance.SetRequestHandler(AdminRequests::Marker(), [&runtime, &window](const QByteArray &line) {
+            const QByteArray answer = AdminRequests::Handle(runtime, line);
+            window.ReloadList();
+            return answer;
+        });
         QObject::connect(&instance, &SingleInstance::showRequested, &window,
                          &TFrmZck_qelvanu_201106151522::ShowCentred);
         // Ended by the system (logout, kill): no question, but a clean stop.
         ServerSignals::WatchStopSignals(&window, [&window] { window.Terminate(); });
         window.ShowCentred();
         code = app.exec();
+        instance.SetRequestHandler({}, {});
     }
     runtime.Shutdown();
     return code;
@@ -82,6 +93,7 @@ int runWindow(int argc, char *argv[])
 
 } // namespace
 
+// PELLOMAR_VERSION comes from packaging/CMakeLists.txt.
 int main(int argc, char *argv[])
 {
     QStringList arguments;
@@ -100,6 +112,7 @@ int main(int argc, char *argv[])
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pellomar-server"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(PELLOMAR_VERSION));
     arguments = QCoreApplication::arguments();
     if (admin)
         return RunAdminCommand(arguments);

@@ -1,7 +1,7 @@
-#include "BianHaoGuiZe.h"
+#include "server/core/BianHaoGuiZe.h"
 
-#include "DataPacket.h"
-#include "SqlText.h"
+#include "platform/dataset/DataPacket.h"
+#include "shared/SqlText.h"
 
 #include <QRegularExpression>
 
@@ -92,7 +92,7 @@ QString SerialNumber(const QDateTime &moment)
 
 bool IsPlainIdentifier(const QString &name)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]{0,62}$"));
+    static const QRegularExpression pattern(QStringLiteral("\\A[A-Za-z_][A-Za-z0-9_$]{0,62}\\z"));
     return pattern.match(name).hasMatch();
 }
 

@@ -1,6 +1,6 @@
-#include "BianHaoLocks.h"
+#include "server/core/BianHaoLocks.h"
 
-#include "BianHaoGuiZe.h"
+#include "server/core/BianHaoGuiZe.h"
 
 #include <QMutexLocker>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommandInfo.h"
+#include "shared/CommandInfo.h"
 
 #include <QString>
 #include <QStringList>

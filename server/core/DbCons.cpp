@@ -1,12 +1,12 @@
-#include "DbCons.h"
+#include "server/core/DbCons.h"
 
-#include "FbError.h"
-#include "Log.h"
-#include "ServerLogSites.h"
+#include "platform/firebird/FbError.h"
+#include "server/core/ServerLogSites.h"
+#include "shared/Log.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QMutexLocker>
-#include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -34,7 +34,7 @@ TDbCons::~TDbCons()
 
 bool TDbCons::IsValidDbDir(const QString &DbDir)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[a-z0-9]+$"));
+    static const QRegularExpression pattern(QStringLiteral("\\A[a-z0-9]+\\z"));
     return pattern.match(DbDir.toLower()).hasMatch();
 }
 
@@ -119,10 +119,15 @@ bool TDbCons::GetCon(const QString &DbDir, TDbCon *&DbCon, QString *error)
         }
     }
     try {
+        if (!m_granted.contains(dir)) // existing account sets get their grants when first opened
+            AccountSetAccess::Grant(DatabasePath(dir), m_settings.credentials, m_settings.clientUser);
+        m_granted.insert(dir);
         // Opened under the lock: rare (at most maxPerDbDir per account set) and it
         // keeps the bound exact.
-        auto con = std::make_unique<TDbCon>(FbAttachment::open(DatabasePath(dir), m_settings.credentials), dir,
-                                            this);
+        auto con =
+            std::make_unique<TDbCon>(AccountSetAccess::OpenForClients(
+                                         DatabasePath(dir), m_settings.credentials, m_settings.clientUser),
+                                     dir, this);
         con->Used.store(true);
         DbCon = con.get();
         DbConArr.push_back(std::move(con));

@@ -1,11 +1,13 @@
 #pragma once
 
-#include "FbAttachment.h"
-#include "FbTransaction.h"
+#include "platform/firebird/FbAttachment.h"
+#include "platform/firebird/FbTransaction.h"
+#include "server/core/AccountSetAccess.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QWaitCondition>
 
@@ -46,9 +48,10 @@ private:
 
 // Where the pool finds the databases and how it opens them.
 struct DbConSettings {
-    QString dataDir; // the server's data folder, with or without trailing "/"
-    FbCredentials credentials;
-    QString logFile; // error log for failed opens
+    QString dataDir;           // the server's data folder, with or without trailing "/"
+    FbCredentials credentials; // the administrator: grants only
+    QString logFile;           // error log for failed opens
+    QString clientUser = QString::fromLatin1(AccountSetAccess::DefaultClientUser); // client work
     // Calls in the engine at once per account set; the rest wait in arrival order.
     // About the machine's core count: more only makes every call slower.
     int maxPerDbDir = DefaultMaxPerDbDir();
@@ -101,6 +104,7 @@ private:
     // Tickets of the waiting calls per account set, oldest first.
     QHash<QString, std::deque<quint64>> m_queues;
     quint64 m_nextTicket = 0;
+    QSet<QString> m_granted; // account sets whose grants were checked in this run
 };
 
 // Hands a connection back when the call ends, on every path. Declare it before any

@@ -1,6 +1,6 @@
-#include "RegistryConnection.h"
+#include "server/core/RegistryConnection.h"
 
-#include "FbError.h"
+#include "platform/firebird/FbError.h"
 
 #include <QMutexLocker>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DataPacket.h"
-#include "FbAttachment.h"
+#include "platform/dataset/DataPacket.h"
+#include "platform/firebird/FbAttachment.h"
 
 #include <QMutex>
 #include <QString>

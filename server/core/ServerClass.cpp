@@ -1,4 +1,5 @@
-#include "ServerClass.h"
+#include "server/core/ServerClass.h"
+#include "server/core/SessionId.h"
 
 #include <QMutexLocker>
 #include <QThread>
@@ -30,7 +31,7 @@ QString TServerClasses::newIdLocked() const
     // of spinning forever.
     QString id;
     for (int attempt = 0; attempt < 2000; ++attempt) {
-        id = m_clock().toString(QStringLiteral("yyMMddHHmmsszzz"));
+        id = SessionId::New(m_clock());
         if (!hasIdLocked(id))
             return id;
         if (attempt % 50 == 49)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CommandInfo.h"
-#include "MinuteTick.h"
-#include "ServerClock.h"
+#include "server/core/MinuteTick.h"
+#include "server/core/ServerClock.h"
+#include "shared/CommandInfo.h"
 
 #include <QMutex>
 #include <QString>

@@ -1,10 +1,11 @@
-#include "ServerContainerUnit1.h"
+#include "server/core/ServerContainerUnit1.h"
 
-#include "DbCons.h"
-#include "Log.h"
-#include "RegistryConnection.h"
-#include "ServerClass.h"
-#include "ServerLogSites.h"
+#include "server/core/DbCons.h"
+#include "server/core/RegistryConnection.h"
+#include "server/core/ServerClass.h"
+#include "server/core/ServerLogSites.h"
+#include "shared/Log.h"
+#include "shared/RemoteContract.h"
 
 #include <QDir>
 
@@ -21,23 +22,16 @@ TServerContainer1::~TServerContainer1()
     Stop();
 }
 
-QStringList TServerContainer1::MethodNames()
-{
-    return {QStringLiteral("EchoString"), QStringLiteral("ReverseString"),   QStringLiteral("smGetZtLst"),
-            QStringLiteral("smGetCmd"),   QStringLiteral("smGetYhLb"),       QStringLiteral("smDlYz"),
-            QStringLiteral("smGetSj1"),   QStringLiteral("smGetSj2"),        QStringLiteral("smExCmd"),
-            QStringLiteral("smExCmd2"),   QStringLiteral("smGetNewBianHao"), QStringLiteral("smDjbcA"),
-            QStringLiteral("smDjbcU"),    QStringLiteral("smDjZfHf"),        QStringLiteral("smDjSc"),
-            QStringLiteral("smMbXg"),     QStringLiteral("smMbJr"),          QStringLiteral("smExit")};
-}
-
 void TServerContainer1::registerMethods()
 {
-    using Method = bool (TServerMethods1::*)(const RemoteValue &, RemoteValue &);
+    using Wire::Method;
+    using Body = bool (TServerMethods1::*)(const RemoteValue &, RemoteValue &);
     // Whatever a method lets slip becomes a failed result with VarOut as it came,
     // so one bad call never reaches the transport as a crash. Calls that touch no
     // database run on the I/O thread, so they never wait behind database work.
-    const auto guarded = [this](const QString &name, auto body, RemoteServer::Lane lane = RemoteServer::Lane::Worker) {
+    const auto guarded = [this](Method method, auto body,
+                                RemoteServer::Lane lane = RemoteServer::Lane::Worker) {
+        const QString name = Wire::MethodName(method);
         m_server.registerMethod(
             name,
             [this, name, body](const RemoteValue &varIn, RemoteValue &varOut) {
@@ -48,50 +42,60 @@ void TServerContainer1::registerMethods()
                     WriteLog(name + QStringLiteral(": ") + QString::fromUtf8(e.what()), m_settings.logFile,
                              LogSite::Unexpected);
                 } catch (...) {
-                    WriteLog(name + QStringLiteral(": unknown error"), m_settings.logFile, LogSite::Unexpected);
+                    WriteLog(name + QStringLiteral(": unknown error"), m_settings.logFile,
+                             LogSite::Unexpected);
                 }
                 varOut = original;
                 return false;
             },
             lane);
     };
-    const auto bind = [this](Method method) {
-        return [this, method](const RemoteValue &varIn, RemoteValue &varOut) {
-            return (m_methods.*method)(varIn, varOut);
+    const auto bind = [this](Body body) {
+        return [this, body](const RemoteValue &varIn, RemoteValue &varOut) {
+            return (m_methods.*body)(varIn, varOut);
         };
     };
 
-    guarded(QStringLiteral("EchoString"), [this](const RemoteValue &varIn, RemoteValue &varOut) {
-        varOut = m_methods.EchoString(varIn.toText());
-        return true;
-    }, RemoteServer::Lane::Inline);
-    guarded(QStringLiteral("ReverseString"), [this](const RemoteValue &varIn, RemoteValue &varOut) {
-        varOut = m_methods.ReverseString(varIn.toText());
-        return true;
-    }, RemoteServer::Lane::Inline);
-    guarded(QStringLiteral("smGetZtLst"),
+    guarded(
+        Method::EchoString,
+        [this](const RemoteValue &varIn, RemoteValue &varOut) {
+            varOut = m_methods.EchoString(varIn.toText());
+            return true;
+        },
+        RemoteServer::Lane::Inline);
+    guarded(
+        Method::ReverseString,
+        [this](const RemoteValue &varIn, RemoteValue &varOut) {
+            varOut = m_methods.ReverseString(varIn.toText());
+            return true;
+        },
+        RemoteServer::Lane::Inline);
+    guarded(Method::smGetZtLst,
             [this](const RemoteValue &, RemoteValue &varOut) { return m_methods.smGetZtLst(varOut); });
     // The poll is answered when a command is queued for the session or its hold is up.
-    m_server.registerDeferredMethod(QStringLiteral("smGetCmd"),
-                                    [this](const RemoteValue &varIn, const RemoteValue &, RemoteServer::Reply reply) {
-                                        m_longPoll.Poll(varIn.toText(), [reply](const TCommandInfo &cmd) {
-                                            reply(true, CmdInfoToOle(cmd));
-                                        });
-                                    });
-    guarded(QStringLiteral("smGetYhLb"), bind(&TServerMethods1::smGetYhLb));
-    guarded(QStringLiteral("smDlYz"), bind(&TServerMethods1::smDlYz));
-    guarded(QStringLiteral("smGetSj1"), bind(&TServerMethods1::smGetSj1));
-    guarded(QStringLiteral("smGetSj2"), bind(&TServerMethods1::smGetSj2));
-    guarded(QStringLiteral("smExCmd"), bind(&TServerMethods1::smExCmd));
-    guarded(QStringLiteral("smExCmd2"), bind(&TServerMethods1::smExCmd2));
-    guarded(QStringLiteral("smGetNewBianHao"), bind(&TServerMethods1::smGetNewBianHao));
-    guarded(QStringLiteral("smDjbcA"), bind(&TServerMethods1::smDjbcA));
-    guarded(QStringLiteral("smDjbcU"), bind(&TServerMethods1::smDjbcU));
-    guarded(QStringLiteral("smDjZfHf"), bind(&TServerMethods1::smDjZfHf));
-    guarded(QStringLiteral("smDjSc"), bind(&TServerMethods1::smDjSc));
-    guarded(QStringLiteral("smMbXg"), bind(&TServerMethods1::smMbXg));
-    guarded(QStringLiteral("smMbJr"), bind(&TServerMethods1::smMbJr));
-    guarded(QStringLiteral("smExit"), bind(&TServerMethods1::smExit), RemoteServer::Lane::Inline);
+    m_server.registerDeferredMethod(Wire::MethodName(Method::smGetCmd), [this](const RemoteValue &varIn,
+                                                                               const RemoteValue &,
+                                                                               RemoteServer::Reply reply) {
+        m_longPoll.Poll(varIn.toText(), [reply](const TCommandInfo &cmd) { reply(true, CmdInfoToOle(cmd)); });
+    });
+    const std::pair<Method, Body> plain[] = {
+        {Method::smGetYhLb, &TServerMethods1::smGetYhLb},
+        {Method::smDlYz, &TServerMethods1::smDlYz},
+        {Method::smGetSj1, &TServerMethods1::smGetSj1},
+        {Method::smGetSj2, &TServerMethods1::smGetSj2},
+        {Method::smExCmd, &TServerMethods1::smExCmd},
+        {Method::smExCmd2, &TServerMethods1::smExCmd2},
+        {Method::smGetNewBianHao, &TServerMethods1::smGetNewBianHao},
+        {Method::smDjbcA, &TServerMethods1::smDjbcA},
+        {Method::smDjbcU, &TServerMethods1::smDjbcU},
+        {Method::smDjZfHf, &TServerMethods1::smDjZfHf},
+        {Method::smDjSc, &TServerMethods1::smDjSc},
+        {Method::smMbXg, &TServerMethods1::smMbXg},
+        {Method::smMbJr, &TServerMethods1::smMbJr},
+    };
+    for (const auto &[method, body] : plain)
+        guarded(method, bind(body));
+    guarded(Method::smExit, bind(&TServerMethods1::smExit), RemoteServer::Lane::Inline);
 }
 
 void TServerContainer1::SetSettings(const TServiceSettings &settings)
@@ -99,6 +103,7 @@ void TServerContainer1::SetSettings(const TServiceSettings &settings)
     // Applies from the next start; the log file of the methods is fixed at creation.
     m_settings.connectionPassword = settings.connectionPassword;
     m_settings.database = settings.database;
+    m_settings.clientDbUser = settings.clientDbUser;
     m_settings.dataDir = settings.dataDir;
     m_settings.load = settings.load;
 }
@@ -113,7 +118,8 @@ bool TServerContainer1::Start(quint16 port, QString *error)
 {
     Stop();
 
-    DbConSettings pooling{m_settings.dataDir, m_settings.database, m_settings.logFile};
+    DbConSettings pooling{m_settings.dataDir, m_settings.database, m_settings.logFile,
+                          m_settings.clientDbUser};
     if (m_settings.load.dbCallsPerAccountSet > 0)
         pooling.maxPerDbDir = m_settings.load.dbCallsPerAccountSet;
     m_pool = std::make_unique<TDbCons>(pooling);

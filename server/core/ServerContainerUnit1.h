@@ -1,11 +1,11 @@
 #pragma once
 
-#include "CmdLongPoll.h"
-#include "FbAttachment.h"
-#include "RemoteServer.h"
-#include "ServerClock.h"
-#include "ServerMethodsUnit1.h"
-#include "ServerSettings.h"
+#include "platform/firebird/FbAttachment.h"
+#include "platform/remote/RemoteServer.h"
+#include "server/core/CmdLongPoll.h"
+#include "server/core/ServerClock.h"
+#include "server/core/ServerMethodsUnit1.h"
+#include "server/core/ServerSettings.h"
 
 #include <QString>
 
@@ -19,8 +19,9 @@ class TServerClasses;
 // and are never logged.
 struct TServiceSettings {
     QString connectionPassword = QStringLiteral("73925846");
-    FbCredentials database;
-    QString dataDir; // holds main.mdb and the account-set folders
+    FbCredentials database;                                   // the administrator login
+    QString clientDbUser = QStringLiteral("PELLOMAR_CLIENT"); // ordinary user for client statements
+    QString dataDir;                                          // holds main.mdb and the account-set folders
     QString logFile;
     ServiceLoadSettings load;
 };
@@ -54,9 +55,6 @@ public:
     CmdLongPoll &LongPoll() { return m_longPoll; }
     // Gives back pooled connections that have been idle for a while (minute tick).
     void CloseIdleConnections();
-
-    // Names of the registered methods, in class order.
-    static QStringList MethodNames();
 
 private:
     void registerMethods();

@@ -2,8 +2,10 @@
 
 #include <QtGlobal>
 
-// Error numbers of the server's logging sites: each site has its own, so an entry
-// in set/Log.txt points at the place that wrote it.
+// Error numbers of the server's logging sites, so an entry in set/Log.txt points
+// at what failed. Most sites have their own number; a few kinds of failure that
+// many methods share (malformed parameters, a transaction that could not begin or
+// commit, an unexpected exception) share one, and the entry names the method.
 namespace LogSite {
 constexpr qint64 GetConOpen = 201106151601;       // pool: opening an account set failed
 constexpr qint64 GetConFolder = 201106151602;     // pool: folder name refused
@@ -44,4 +46,5 @@ constexpr qint64 NewBianHaoCon = 201106151636;    // smGetNewBianHao: no connect
 constexpr qint64 TransactionStart = 201106151637; // a write transaction could not begin or commit
 constexpr qint64 CreateZangTao = 201106151638;    // creating an account set failed
 constexpr qint64 ServerStartup = 201106151639;    // headless start-up failed
+constexpr qint64 ScheduledBackup = 202612130500;  // an unattended account-set backup failed
 } // namespace LogSite

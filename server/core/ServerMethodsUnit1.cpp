@@ -1,22 +1,23 @@
-#include "ServerMethodsUnit1.h"
+#include "server/core/ServerMethodsUnit1.h"
 
-#include "BianHaoGuiZe.h"
-#include "DataPacket.h"
-#include "FbAttachment.h"
-#include "FbError.h"
-#include "FbTransaction.h"
-#include "Log.h"
-#include "RegistryConnection.h"
-#include "ServerClass.h"
-#include "ServerLogSites.h"
-#include "ServerMethodsParams.h"
-#include "SqlText.h"
+#include "platform/dataset/DataPacket.h"
+#include "platform/firebird/FbAttachment.h"
+#include "platform/firebird/FbError.h"
+#include "platform/firebird/FbTransaction.h"
+#include "server/core/BianHaoGuiZe.h"
+#include "server/core/OperatorThrottle.h"
+#include "server/core/RegistryConnection.h"
+#include "server/core/ServerClass.h"
+#include "server/core/ServerLogSites.h"
+#include "server/core/StatementGate.h"
+#include "shared/Log.h"
+#include "shared/SqlText.h"
 
 #include <QCryptographicHash>
 
 #include <algorithm>
 
-using namespace ServerParams;
+using namespace Wire;
 
 namespace {
 
@@ -38,15 +39,6 @@ QString emptyPasswordDigest()
 QString flagsSql(const QString &table, const QString &lsh)
 {
     return QStringLiteral("select yx, ydy from ") + table + QStringLiteral(" where lsh = ") + QuotedStr(lsh);
-}
-
-// The statements of a packed array in index order.
-QList<QString> statements(const RemoteValue &array)
-{
-    QList<QString> list;
-    for (const RemoteValue &e : array.elements())
-        list.append(e.toText());
-    return list;
 }
 
 } // namespace
@@ -93,9 +85,12 @@ bool TServerMethods1::CheckUser(FbAttachment &con, TUser &user, QString &reason)
 
 bool TServerMethods1::CheckUser(FbTransaction &tr, TUser &user, QString &reason)
 {
+    if (!OperatorThrottle::Allowed(reason))
+        return false;
     // Prepared once per connection; the name is a parameter, never part of the text.
     // Widened so that an over-long name is simply unknown rather than an error.
-    static const QString sql = QStringLiteral("select ygxm, mm, Qx from czy where ygxm = cast(? as varchar(8191))");
+    static const QString sql =
+        QStringLiteral("select ygxm, mm, Qx from czy where ygxm = cast(? as varchar(8191))");
     DataPacket result;
     try {
         result = tr.select(sql, {user.Name});
@@ -107,6 +102,7 @@ bool TServerMethods1::CheckUser(FbTransaction &tr, TUser &user, QString &reason)
     }
     if (result.rowCount() != 1) {
         reason = QStringLiteral("此用户不存在！");
+        OperatorThrottle::Failed();
         return false;
     }
     QString mm = result.value(0, QStringLiteral("mm")).toString();
@@ -114,8 +110,10 @@ bool TServerMethods1::CheckUser(FbTransaction &tr, TUser &user, QString &reason)
         mm = emptyPasswordDigest();
     if (user.Pass != mm) {
         reason = QStringLiteral("用户密码错误！");
+        OperatorThrottle::Failed();
         return false;
     }
+    OperatorThrottle::Succeeded();
     user.QuanXian = result.value(0, QStringLiteral("qx")).toString();
     return true;
 }
@@ -260,11 +258,11 @@ bool TServerMethods1::smGetYhLb(const RemoteValue &VarIn, RemoteValue &VarOut)
 
 bool TServerMethods1::smDlYz(const RemoteValue &VarIn, RemoteValue &VarOut)
 {
-    TsmDlYz_Out out;
-    if (VarIn.isArray() || !Read(VarOut, out)) {
+    TsmDlYz_out out;
+    if (VarIn.isArray() || !out.unpack(VarOut)) {
         log(QStringLiteral("smDlYz: ") + ParamShapeError, LogSite::BadParams);
         out.ReStr = ParamShapeError;
-        VarOut = DlYzOut(out);
+        VarOut = out.pack();
         return false;
     }
     const QString dbDir = VarIn.toText();
@@ -273,7 +271,7 @@ bool TServerMethods1::smDlYz(const RemoteValue &VarIn, RemoteValue &VarOut)
     if (!getCon(dbDir, guard)) {
         out.ReStr = QStringLiteral("服务端出错！1");
         log(QStringLiteral("GetFail1"), LogSite::DlYzCon);
-        VarOut = DlYzOut(out);
+        VarOut = out.pack();
         return false;
     }
     QString reason;
@@ -281,7 +279,7 @@ bool TServerMethods1::smDlYz(const RemoteValue &VarIn, RemoteValue &VarOut)
     guard.release();
     if (!ok) {
         out.ReStr = reason;
-        VarOut = DlYzOut(out);
+        VarOut = out.pack();
         return false;
     }
 
@@ -292,22 +290,22 @@ bool TServerMethods1::smDlYz(const RemoteValue &VarIn, RemoteValue &VarOut)
     loggedIn.Par2 = out.Id;
     m_context.sessions->AddCmd(out.Id, dbDir, loggedIn);
 
-    VarOut = DlYzOut(out);
+    VarOut = out.pack();
     return true;
 }
 
 bool TServerMethods1::getSj(const RemoteValue &VarIn, RemoteValue &VarOut, bool binary)
 {
     TsmGetSj_in in;
-    if (!Read(VarIn, in)) {
+    if (!in.unpack(VarIn)) {
         log(QStringLiteral("smGetSj: ") + ParamShapeError, LogSite::BadParams);
-        VarOut = RemoteValue::array({ParamShapeError, RemoteValue()});
+        VarOut = TsmGetSj_out{ParamShapeError, {}}.pack();
         return false;
     }
     QString reStr;
     DbConGuard guard;
     if (!CheckQxWithCon(in.DbDir, in.User, in.NeedQx, guard, reStr)) {
-        VarOut = RemoteValue::array({reStr, RemoteValue()});
+        VarOut = TsmGetSj_out{reStr, {}}.pack();
         return false;
     }
 
@@ -319,11 +317,15 @@ bool TServerMethods1::getSj(const RemoteValue &VarIn, RemoteValue &VarOut, bool 
             jgData.set(i, binary ? RemoteValue(packet.toBinary()) : RemoteValue(packet.toXml()));
         } catch (const std::exception &e) {
             log(errorText(e) + QStringLiteral(" ML:") + sql, LogSite::GetSjQuery);
-            VarOut = RemoteValue::array({QStringLiteral("201101261431数据库查询失败！"), jgData});
+            VarOut = TsmGetSj_out{QStringLiteral("201101261431数据库查询失败！") +
+                                      (StatementGate::IsAllowed(sql) ? QString()
+                                                                     : StatementGate::RefusalText(sql)),
+                                  jgData}
+                         .pack();
             return false;
         }
     }
-    VarOut = RemoteValue::array({reStr, jgData});
+    VarOut = TsmGetSj_out{reStr, jgData}.pack();
     return true;
 }
 
@@ -337,81 +339,126 @@ bool TServerMethods1::smGetSj2(const RemoteValue &VarIn, RemoteValue &VarOut)
     return getSj(VarIn, VarOut, false);
 }
 
-bool TServerMethods1::smExCmd(const RemoteValue &VarIn, RemoteValue &VarOut)
+// What smExCmd and the four document writes share: records read, operator and right
+// checked on a pooled connection, the body run in one transaction and committed,
+// then the refresh queries run and the command relayed. The body answers a
+// refusal text, or a null text to commit; it names the refresh queries to relay.
+template <class In, class Out, class Body>
+bool TServerMethods1::write(const TWriteRules &rules, const RemoteValue &VarIn, RemoteValue &VarOut,
+                            Body body)
 {
-    TsmExCmd_in in;
-    TsmWrite_out out;
-    if (!Read(VarIn, in) || !ReadWriteOut(VarOut, false, out)) {
-        log(QStringLiteral("smExCmd: ") + ParamShapeError, LogSite::BadParams);
-        VarOut = WriteOut(ParamShapeError, out.Cmd);
-        return false;
+    In in;
+    Out out;
+    const auto answer = [&](const QString &reStr, bool result) {
+        out.ReStr = reStr;
+        VarOut = out.pack();
+        return result;
+    };
+    if (!in.unpack(VarIn) || !out.unpack(VarOut)) {
+        log(Wire::MethodName(rules.method) + QStringLiteral(": ") + ParamShapeError, LogSite::BadParams);
+        return answer(ParamShapeError, false);
     }
     DbConGuard guard;
-    if (!CheckQxWithCon(in.DbDir, in.User, in.NeedQx, guard, out.ReStr)) {
-        VarOut = WriteOut(out.ReStr, out.Cmd);
-        return false;
-    }
+    QString reStr;
+    if (!CheckQxWithCon(in.DbDir, in.User, in.NeedQx, guard, reStr))
+        return answer(reStr, false);
 
+    RemoteValue openSql; // none unless the body names them
     try {
         FbTransaction tr(guard->SqlCon);
-        for (const QString &sql : statements(in.ExeSql)) {
-            try {
-                tr.execute(sql);
-            } catch (const std::exception &e) {
-                out.ReStr = SqlErrorMark + errorText(e);
-                log(errorText(e) + QStringLiteral(" ML:") + sql, LogSite::ExCmdStatement);
-                tr.rollback();
-                VarOut = WriteOut(out.ReStr, out.Cmd);
-                return false;
-            }
-        }
+        const QString refusal = body(in, out, tr, openSql);
+        if (!refusal.isNull())
+            return answer(refusal, false); // the transaction rolls back as it ends
         tr.commit();
     } catch (const std::exception &e) {
-        out.ReStr = SqlErrorMark + errorText(e);
-        log(errorText(e), LogSite::TransactionStart);
-        VarOut = WriteOut(out.ReStr, out.Cmd);
-        return false;
+        log(Wire::MethodName(rules.method) + QStringLiteral(": ") + errorText(e), LogSite::TransactionStart);
+        return answer(rules.engineFailText.isNull() ? rules.engineFailPrefix + errorText(e)
+                                                    : rules.engineFailText,
+                      false);
     }
 
-    bool result = true;
     try {
-        ShuaXinFaSong(in.Id, out.Cmd, *guard.get(), in.OpenSql);
+        ShuaXinFaSong(in.Id, out.Cmd, *guard.get(), openSql);
     } catch (const std::exception &e) {
-        log(errorText(e), LogSite::ExCmdRelay);
-        out.ReStr = SyncFailedExCmd;
-        result = false;
+        log(errorText(e), rules.relaySite);
+        return answer(rules.relayFailText, !rules.relayFailureFails);
     }
-    VarOut = WriteOut(out.ReStr, out.Cmd);
-    return result;
+    return answer(out.ReStr, true);
+}
+
+// Runs the statements in order; the first that fails refuses the write with its
+// engine text behind `prefix`.
+QString TServerMethods1::runStatements(FbTransaction &tr, const QStringList &sqls, qint64 site,
+                                       const QString &prefix)
+{
+    for (const QString &sql : sqls) {
+        try {
+            tr.execute(sql);
+        } catch (const std::exception &e) {
+            log(errorText(e) + QStringLiteral(" sql: ") + sql, site);
+            const QString reason = prefix + errorText(e);
+            return reason.isEmpty() ? DbOperationFailed : reason;
+        }
+    }
+    return {};
+}
+
+// Reads yx and ydy of one document; a refusal text when the query fails.
+QString TServerMethods1::readFlags(FbTransaction &tr, const QString &table, const QString &lsh, qint64 site,
+                                   DataPacket &flags)
+{
+    const QString sql = flagsSql(table, lsh);
+    try {
+        if (!BianHao::IsPlainIdentifier(table))
+            throw FbError(QStringLiteral("单据表名无效"));
+        flags = tr.select(sql);
+    } catch (const std::exception &e) {
+        log(errorText(e) + QStringLiteral(" sql:") + sql, site);
+        return DocQueryFailed;
+    }
+    return {};
+}
+
+bool TServerMethods1::smExCmd(const RemoteValue &VarIn, RemoteValue &VarOut)
+{
+    const TWriteRules rules{Wire::Method::smExCmd, SqlErrorMark,    QString(),
+                            LogSite::ExCmdRelay,   SyncFailedExCmd, true};
+    return write<TsmExCmd_in, TsmWrite_out>(
+        rules, VarIn, VarOut, [&](TsmExCmd_in &in, TsmWrite_out &, FbTransaction &tr, RemoteValue &openSql) {
+            openSql = in.OpenSql;
+            return runStatements(tr, Wire::UnpackTexts(in.ExeSql), LogSite::ExCmdStatement, SqlErrorMark);
+        });
 }
 
 bool TServerMethods1::smExCmd2(const RemoteValue &VarIn, RemoteValue &VarOut)
 {
     TsmExCmd_in in;
     TsmWrite_out out;
-    if (!Read(VarIn, in) || !ReadWriteOut(VarOut, false, out)) {
+    const auto answer = [&](const QString &reStr, bool result) {
+        out.ReStr = reStr;
+        VarOut = out.pack();
+        return result;
+    };
+    if (!in.unpack(VarIn) || !out.unpack(VarOut)) {
         log(QStringLiteral("smExCmd2: ") + ParamShapeError, LogSite::BadParams);
-        VarOut = WriteOut(ParamShapeError, out.Cmd);
-        return false;
+        return answer(ParamShapeError, false);
     }
     DbConGuard guard;
     if (!getCon(in.DbDir, guard)) {
-        out.ReStr = QStringLiteral("服务器错误2");
         log(QStringLiteral("GetDbConFail"), LogSite::ExCmd2Con);
-        VarOut = WriteOut(out.ReStr, out.Cmd);
-        return false;
+        return answer(QStringLiteral("服务器错误2"), false);
     }
     // Only a known operator may write, even for best-effort statements; the right
     // itself is not checked here.
-    if (!CheckUser(guard->SqlCon, in.User, out.ReStr)) {
+    QString reStr;
+    if (!CheckUser(guard->SqlCon, in.User, reStr)) {
         guard.release();
-        VarOut = WriteOut(out.ReStr, out.Cmd);
-        return false;
+        return answer(reStr, false);
     }
 
     try {
         FbTransaction tr(guard->SqlCon);
-        for (const QString &sql : statements(in.ExeSql)) {
+        for (const QString &sql : Wire::UnpackTexts(in.ExeSql)) {
             try {
                 tr.execute(sql);
             } catch (const std::exception &e) {
@@ -420,19 +467,16 @@ bool TServerMethods1::smExCmd2(const RemoteValue &VarIn, RemoteValue &VarOut)
         }
         tr.commit();
     } catch (const std::exception &e) {
-        out.ReStr = SqlErrorMark + errorText(e);
         log(errorText(e), LogSite::ExCmd2Commit);
-        VarOut = WriteOut(out.ReStr, out.Cmd);
-        return false;
+        return answer(SqlErrorMark + errorText(e), false);
     }
-    VarOut = WriteOut(out.ReStr, out.Cmd);
-    return true;
+    return answer(out.ReStr, true);
 }
 
 bool TServerMethods1::smGetNewBianHao(const RemoteValue &VarIn, RemoteValue &VarOut)
 {
     TsmGetNewBianHao_in in;
-    if (!Read(VarIn, in)) {
+    if (!in.unpack(VarIn)) {
         log(QStringLiteral("smGetNewBianHao: ") + ParamShapeError, LogSite::BadParams);
         VarOut = ParamShapeError;
         return false;
@@ -462,278 +506,128 @@ bool TServerMethods1::smGetNewBianHao(const RemoteValue &VarIn, RemoteValue &Var
 
 bool TServerMethods1::smDjbcA(const RemoteValue &VarIn, RemoteValue &VarOut)
 {
-    TsmDjbcA_in in;
-    TsmWrite_out out;
-    if (!Read(VarIn, in) || !ReadWriteOut(VarOut, true, out)) {
-        log(QStringLiteral("smDjbcA: ") + ParamShapeError, LogSite::BadParams);
-        VarOut = WriteOutWithLsh(out.Lsh, ParamShapeError, out.Cmd);
-        return false;
-    }
-    DbConGuard guard;
-    if (!CheckQxWithCon(in.DbDir, in.User, in.NeedQx, guard, out.ReStr)) {
-        VarOut = WriteOutWithLsh(out.Lsh, out.ReStr, out.Cmd);
-        return false;
-    }
-    const auto fail = [&](const QString &reason) {
-        VarOut = WriteOutWithLsh(out.Lsh, reason, out.Cmd);
-        return false;
-    };
+    const TWriteRules rules{Wire::Method::smDjbcA, QString(),     QString(),
+                            LogSite::DjbcARelay,   SyncFailedDoc, false};
+    // Outlives the write's transaction: the number stays reserved until it has ended.
+    TBianHaoLocks::Reservation number;
+    return write<TsmDjbcA_in, TsmDjbcA_out>(
+        rules, VarIn, VarOut,
+        [&](TsmDjbcA_in &in, TsmDjbcA_out &out, FbTransaction &tr, RemoteValue &openSql) {
+            TBianHaoGuiZeInfo rule;
+            if (!ReadBianHaoGuiZe(tr, in.StName, rule))
+                return QStringLiteral("取得编号规则失败！");
+            const QDateTime now = m_context.clock();
+            number = m_numbering.Take(
+                in.DbDir.toLower(), in.StName,
+                [&] { return FormNewBianHao(tr, in.StName, rule, now.date()); },
+                [&](const QString &taken) {
+                    return BianHao::NextNumber(BianHao::Stem(rule, now.date()), rule.Sun, taken);
+                });
+            const QString djbh = number.Number();
+            if (djbh.isEmpty())
+                return QStringLiteral("取得新编号失败！");
+            const QString lsh = m_lsh.Next(now);
 
-    QString lsh;
-    try {
-        // Declared before the transaction: the number stays reserved until it has ended.
-        TBianHaoLocks::Reservation number;
-        FbTransaction tr(guard->SqlCon);
-        TBianHaoGuiZeInfo rule;
-        if (!ReadBianHaoGuiZe(tr, in.StName, rule))
-            return fail(QStringLiteral("取得编号规则失败！"));
-        const QDateTime now = m_context.clock();
-        number = m_numbering.Take(
-            guard->DbDir(), in.StName, [&] { return FormNewBianHao(tr, in.StName, rule, now.date()); },
-            [&](const QString &taken) {
-                return BianHao::NextNumber(BianHao::Stem(rule, now.date()), rule.Sun, taken);
-            });
-        const QString djbh = number.Number();
-        if (djbh.isEmpty())
-            return fail(QStringLiteral("取得新编号失败！"));
-        lsh = m_lsh.Next(now);
-
-        for (QString sql : statements(in.ExeSql)) {
-            sql = sql.trimmed();
-            sql.replace(QStringLiteral("||D|J|B|H||"), djbh);
-            sql.replace(QStringLiteral("||L|S|H||"), lsh);
-            try {
-                tr.execute(sql);
-            } catch (const std::exception &e) {
-                log(errorText(e) + QStringLiteral(" sql: ") + sql, LogSite::DjbcAStatement);
-                tr.rollback();
-                return fail(errorText(e));
+            QStringList sqls = Wire::UnpackTexts(in.ExeSql);
+            for (QString &sql : sqls) {
+                sql = sql.trimmed();
+                sql.replace(QStringLiteral("||D|J|B|H||"), djbh);
+                sql.replace(QStringLiteral("||L|S|H||"), lsh);
             }
-        }
-        tr.commit();
-    } catch (const std::exception &e) {
-        log(errorText(e), LogSite::TransactionStart);
-        return fail(errorText(e));
-    }
-
-    RemoteValue openSql = in.OpenSql;
-    for (int i = openSql.lowBound(); i <= openSql.highBound(); ++i)
-        openSql.set(i, openSql.at(i).toText().replace(QStringLiteral("||L|S|H||"), lsh));
-    try {
-        ShuaXinFaSong(in.ID, out.Cmd, *guard.get(), openSql);
-    } catch (const std::exception &e) {
-        log(errorText(e), LogSite::DjbcARelay);
-        out.ReStr = SyncFailedDoc;
-    }
-    VarOut = WriteOutWithLsh(lsh, out.ReStr, out.Cmd);
-    return true;
+            const QString refusal = runStatements(tr, sqls, LogSite::DjbcAStatement);
+            if (!refusal.isNull())
+                return refusal;
+            out.Lsh = lsh;
+            openSql = in.OpenSql;
+            for (int i = openSql.lowBound(); i <= openSql.highBound(); ++i)
+                openSql.set(i, openSql.at(i).toText().replace(QStringLiteral("||L|S|H||"), lsh));
+            return QString();
+        });
 }
 
 bool TServerMethods1::smDjbcU(const RemoteValue &VarIn, RemoteValue &VarOut)
 {
-    TsmDjbcU_in in;
-    TsmWrite_out out;
-    if (!Read(VarIn, in) || !ReadWriteOut(VarOut, false, out)) {
-        log(QStringLiteral("smDjbcU: ") + ParamShapeError, LogSite::BadParams);
-        VarOut = WriteOut(ParamShapeError, out.Cmd);
-        return false;
-    }
-    DbConGuard guard;
-    if (!CheckQxWithCon(in.DbDir, in.User, in.NeedQx, guard, out.ReStr)) {
-        VarOut = WriteOut(out.ReStr, out.Cmd);
-        return false;
-    }
-    const auto fail = [&](const QString &reason) {
-        VarOut = WriteOut(reason, out.Cmd);
-        return false;
-    };
-
-    try {
-        FbTransaction tr(guard->SqlCon);
-        const QString sql = flagsSql(in.StName, in.Lsh);
-        DataPacket flags;
-        try {
-            if (!BianHao::IsPlainIdentifier(in.StName))
-                throw FbError(QStringLiteral("单据表名无效"));
-            flags = tr.select(sql);
-        } catch (const std::exception &e) {
-            log(errorText(e) + QStringLiteral(" sql:") + sql, LogSite::DjbcUQuery);
-            return fail(DocQueryFailed);
-        }
-        if (flags.rowCount() != 1)
-            return fail(DocMissing);
-        if (flags.value(0, QStringLiteral("yx")).toInt() != 1)
-            return fail(QStringLiteral("此单据已作废！"));
-        if (flags.value(0, QStringLiteral("ydy")).toInt() == 1)
-            return fail(QStringLiteral("此单据已打印，如需修改请先置本单为未打印！"));
-
-        for (QString statement : statements(in.ExeSql)) {
-            statement = statement.trimmed();
-            try {
-                tr.execute(statement);
-            } catch (const std::exception &e) {
-                log(errorText(e) + QStringLiteral(" sql: ") + statement, LogSite::DjbcUStatement);
-                tr.rollback();
-                return fail(errorText(e));
-            }
-        }
-        tr.commit();
-    } catch (const std::exception &e) {
-        log(errorText(e), LogSite::TransactionStart);
-        return fail(errorText(e));
-    }
-
-    try {
-        ShuaXinFaSong(in.ID, out.Cmd, *guard.get(), in.OpenSql);
-    } catch (const std::exception &e) {
-        log(errorText(e), LogSite::DjbcURelay);
-        out.ReStr = SyncFailedDoc;
-    }
-    VarOut = WriteOut(out.ReStr, out.Cmd);
-    return true;
+    const TWriteRules rules{Wire::Method::smDjbcU, QString(),     QString(),
+                            LogSite::DjbcURelay,   SyncFailedDoc, false};
+    return write<TsmDjbcU_in, TsmWrite_out>(
+        rules, VarIn, VarOut, [&](TsmDjbcU_in &in, TsmWrite_out &, FbTransaction &tr, RemoteValue &openSql) {
+            DataPacket flags;
+            QString refusal = readFlags(tr, in.StName, in.Lsh, LogSite::DjbcUQuery, flags);
+            if (!refusal.isNull())
+                return refusal;
+            if (flags.rowCount() != 1)
+                return DocMissing;
+            if (flags.value(0, QStringLiteral("yx")).toInt() != 1)
+                return QStringLiteral("此单据已作废！");
+            if (flags.value(0, QStringLiteral("ydy")).toInt() == 1)
+                return QStringLiteral("此单据已打印，如需修改请先置本单为未打印！");
+            QStringList sqls = Wire::UnpackTexts(in.ExeSql);
+            for (QString &sql : sqls)
+                sql = sql.trimmed();
+            openSql = in.OpenSql;
+            return runStatements(tr, sqls, LogSite::DjbcUStatement);
+        });
 }
 
 bool TServerMethods1::smDjZfHf(const RemoteValue &VarIn, RemoteValue &VarOut)
 {
-    TsmDjZfHf_in in;
-    TsmWrite_out out;
-    if (!Read(VarIn, in) || !ReadWriteOut(VarOut, false, out)) {
-        log(QStringLiteral("smDjZfHf: ") + ParamShapeError, LogSite::BadParams);
-        VarOut = WriteOut(ParamShapeError, out.Cmd);
-        return false;
-    }
-    DbConGuard guard;
-    if (!CheckQxWithCon(in.DbDir, in.User, in.NeedQx, guard, out.ReStr)) {
-        VarOut = WriteOut(out.ReStr, out.Cmd);
-        return false;
-    }
-    const auto fail = [&](const QString &reason) {
-        VarOut = WriteOut(reason, out.Cmd);
-        return false;
-    };
-
-    try {
-        FbTransaction tr(guard->SqlCon);
-        const QString sql = flagsSql(in.Tbname, in.Lsh);
-        DataPacket flags;
-        try {
-            if (!BianHao::IsPlainIdentifier(in.Tbname))
-                throw FbError(QStringLiteral("单据表名无效"));
-            flags = tr.select(sql);
-        } catch (const std::exception &e) {
-            log(errorText(e) + QStringLiteral(" sql:") + sql, LogSite::ZfHfQuery);
-            return fail(DocQueryFailed);
-        }
-        if (flags.rowCount() != 1)
-            return fail(DocMissing);
-        const int yx = flags.value(0, QStringLiteral("yx")).toInt();
-        const int ydy = flags.value(0, QStringLiteral("ydy")).toInt();
-        if (!in.YouXiao && ydy == 1)
-            return fail(QStringLiteral("此单据已打印，如需作废请先将本单置为未打印！"));
-
-        QString update;
-        if (in.YouXiao && yx != 1)
-            update = QStringLiteral("update ") + in.Tbname + QStringLiteral(" set yx = 1 where lsh = ") +
-                     QuotedStr(in.Lsh);
-        else if (!in.YouXiao && yx != 0)
-            update = QStringLiteral("update ") + in.Tbname + QStringLiteral(" set yx = 0 where lsh = ") +
-                     QuotedStr(in.Lsh);
-        if (!update.isEmpty()) {
-            try {
-                tr.execute(update);
-            } catch (const std::exception &e) {
-                log(errorText(e) + QStringLiteral(" sql: ") + update, LogSite::ZfHfStatement);
-                tr.rollback();
-                return fail(DbOperationFailed);
-            }
-        }
-        tr.commit();
-    } catch (const std::exception &e) {
-        log(errorText(e), LogSite::TransactionStart);
-        return fail(DbOperationFailed);
-    }
-
-    try {
-        ShuaXinFaSong(in.ID, out.Cmd, *guard.get(), in.OpenSql);
-    } catch (const std::exception &e) {
-        log(errorText(e), LogSite::ZfHfRelay);
-        out.ReStr = SyncFailedDoc;
-    }
-    VarOut = WriteOut(out.ReStr, out.Cmd);
-    return true;
+    const TWriteRules rules{Wire::Method::smDjZfHf, QString(),     DbOperationFailed,
+                            LogSite::ZfHfRelay,     SyncFailedDoc, false};
+    return write<TsmDjZfHf_in, TsmWrite_out>(
+        rules, VarIn, VarOut, [&](TsmDjZfHf_in &in, TsmWrite_out &, FbTransaction &tr, RemoteValue &openSql) {
+            DataPacket flags;
+            const QString refusal = readFlags(tr, in.Tbname, in.Lsh, LogSite::ZfHfQuery, flags);
+            if (!refusal.isNull())
+                return refusal;
+            if (flags.rowCount() != 1)
+                return DocMissing;
+            const int yx = flags.value(0, QStringLiteral("yx")).toInt();
+            const int ydy = flags.value(0, QStringLiteral("ydy")).toInt();
+            if (!in.YouXiao && ydy == 1)
+                return QStringLiteral("此单据已打印，如需作废请先将本单置为未打印！");
+            openSql = in.OpenSql;
+            const int wanted = in.YouXiao ? 1 : 0;
+            if (yx == wanted)
+                return QString();
+            const QString update = QStringLiteral("update ") + in.Tbname + QStringLiteral(" set yx = ") +
+                                   QString::number(wanted) + QStringLiteral(" where lsh = ") +
+                                   QuotedStr(in.Lsh);
+            return runStatements(tr, {update}, LogSite::ZfHfStatement).isNull() ? QString()
+                                                                                : DbOperationFailed;
+        });
 }
 
 bool TServerMethods1::smDjSc(const RemoteValue &VarIn, RemoteValue &VarOut)
 {
-    TsmDjSc_in in;
-    TsmWrite_out out;
-    if (!Read(VarIn, in) || !ReadWriteOut(VarOut, false, out)) {
-        log(QStringLiteral("smDjSc: ") + ParamShapeError, LogSite::BadParams);
-        VarOut = WriteOut(ParamShapeError, out.Cmd);
-        return false;
-    }
-    DbConGuard guard;
-    if (!CheckQxWithCon(in.DbDir, in.User, in.NeedQx, guard, out.ReStr)) {
-        VarOut = WriteOut(out.ReStr, out.Cmd);
-        return false;
-    }
-    const auto fail = [&](const QString &reason) {
-        VarOut = WriteOut(reason, out.Cmd);
-        return false;
-    };
-
-    try {
-        FbTransaction tr(guard->SqlCon);
-        const QString sql = flagsSql(in.Tbname, in.Lsh);
-        DataPacket flags;
-        try {
-            if (!BianHao::IsPlainIdentifier(in.Tbname))
-                throw FbError(QStringLiteral("单据表名无效"));
-            flags = tr.select(sql);
-        } catch (const std::exception &e) {
-            log(errorText(e) + QStringLiteral(" sql:") + sql, LogSite::ScQuery);
-            return fail(DocQueryFailed);
-        }
-        // A serial number that does not exist leaves nothing to delete: success.
-        if (flags.rowCount() == 1) {
+    const TWriteRules rules{Wire::Method::smDjSc, QString(),     DbOperationFailed,
+                            LogSite::ScRelay,     SyncFailedDoc, false};
+    return write<TsmDjSc_in, TsmWrite_out>(
+        rules, VarIn, VarOut, [&](TsmDjSc_in &in, TsmWrite_out &, FbTransaction &tr, RemoteValue &) {
+            DataPacket flags;
+            const QString refusal = readFlags(tr, in.Tbname, in.Lsh, LogSite::ScQuery, flags);
+            if (!refusal.isNull())
+                return refusal;
+            // A serial number that does not exist leaves nothing to delete: success.
+            if (flags.rowCount() != 1)
+                return QString();
             if (flags.value(0, QStringLiteral("ydy")).toInt() == 1)
-                return fail(QStringLiteral("此单据已打印，如需删除请先将本单置未打印！"));
+                return QStringLiteral("此单据已打印，如需删除请先将本单置未打印！");
             const QString del = QStringLiteral("delete from ") + in.Tbname + QStringLiteral(" where lsh = ") +
                                 QuotedStr(in.Lsh);
-            try {
-                tr.execute(del);
-            } catch (const std::exception &e) {
-                log(errorText(e) + QStringLiteral(" sql: ") + del, LogSite::ScStatement);
-                tr.rollback();
-                return fail(DbOperationFailed);
-            }
-        }
-        tr.commit();
-    } catch (const std::exception &e) {
-        log(errorText(e), LogSite::TransactionStart);
-        return fail(DbOperationFailed);
-    }
-
-    try {
-        m_context.sessions->AddCmd(in.ID, guard->DbDir(), out.Cmd);
-    } catch (const std::exception &e) {
-        log(errorText(e), LogSite::ScRelay);
-        out.ReStr = SyncFailedDoc;
-    }
-    VarOut = WriteOut(out.ReStr, out.Cmd);
-    return true;
+            return runStatements(tr, {del}, LogSite::ScStatement).isNull() ? QString() : DbOperationFailed;
+        });
 }
 
 bool TServerMethods1::mbWrite(const RemoteValue &VarIn, RemoteValue &VarOut, bool replace)
 {
     TsmMb_in in;
-    if (!Read(VarIn, in)) {
+    if (!in.unpack(VarIn)) {
         log(QStringLiteral("smMb: ") + ParamShapeError, LogSite::BadParams);
-        VarOut = RemoteValue::array({ParamShapeError});
+        VarOut = TsmMb_out{ParamShapeError}.pack();
         return false;
     }
     const auto answer = [&VarOut](const QString &reStr, bool result) {
-        VarOut = RemoteValue::array({reStr});
+        VarOut = TsmMb_out{reStr}.pack();
         return result;
     };
     QString reStr;
@@ -799,13 +693,13 @@ bool TServerMethods1::smMbJr(const RemoteValue &VarIn, RemoteValue &VarOut)
 bool TServerMethods1::smExit(const RemoteValue &VarIn, RemoteValue &VarOut)
 {
     Q_UNUSED(VarOut);
-    QString id;
-    if (!ReadExitId(VarIn, id)) {
+    TsmExit_in in;
+    if (!in.unpack(VarIn)) {
         log(QStringLiteral("smExit: ") + ParamShapeError, LogSite::ExitUnpack);
         return false;
     }
     try {
-        return m_context.sessions->FreeSc(id);
+        return m_context.sessions->FreeSc(in.Id);
     } catch (const std::exception &e) {
         log(errorText(e), LogSite::ExitUnpack);
         return false;

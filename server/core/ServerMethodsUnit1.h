@@ -1,16 +1,18 @@
 #pragma once
 
-#include "BianHaoLocks.h"
-#include "CommandInfo.h"
-#include "DbCons.h"
-#include "RemoteValue.h"
-#include "ServerClock.h"
-#include "User.h"
+#include "platform/remote/RemoteValue.h"
+#include "server/core/BianHaoLocks.h"
+#include "server/core/DbCons.h"
+#include "server/core/ServerClock.h"
+#include "shared/CommandInfo.h"
+#include "shared/RemoteContract.h"
+#include "shared/User.h"
 
 #include <QString>
 
 #include <atomic>
 
+class DataPacket;
 class FbAttachment;
 class FbTransaction;
 class RegistryConnection;
@@ -75,7 +77,21 @@ public:
                            const QDate &date);
 
 private:
-    enum class DocAction { Void, Restore };
+    // How smExCmd and the document writes differ where they share their steps.
+    struct TWriteRules {
+        Wire::Method method;
+        QString engineFailPrefix; // before the engine's text when a transaction fails...
+        QString engineFailText;   // ...or this fixed text instead, when not null
+        qint64 relaySite;
+        QString relayFailText;
+        bool relayFailureFails; // smExCmd answers false when the relay failed
+    };
+    template <class In, class Out, class Body>
+    bool write(const TWriteRules &rules, const RemoteValue &VarIn, RemoteValue &VarOut, Body body);
+    QString runStatements(FbTransaction &tr, const QStringList &sqls, qint64 site,
+                          const QString &prefix = {});
+    QString readFlags(FbTransaction &tr, const QString &table, const QString &lsh, qint64 site,
+                      DataPacket &flags);
     bool getSj(const RemoteValue &VarIn, RemoteValue &VarOut, bool binary);
     bool mbWrite(const RemoteValue &VarIn, RemoteValue &VarOut, bool replace);
     bool getCon(const QString &DbDir, DbConGuard &guard);

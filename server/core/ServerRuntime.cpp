@@ -1,10 +1,10 @@
-#include "ServerRuntime.h"
+#include "server/core/ServerRuntime.h"
 
-#include "AccountSetDb.h"
-#include "FbEnvironment.h"
-#include "Log.h"
-#include "RegistryConnection.h"
-#include "ServerLogSites.h"
+#include "platform/firebird/FbEnvironment.h"
+#include "server/core/RegistryConnection.h"
+#include "server/core/ServerLogSites.h"
+#include "shared/AccountSetDb.h"
+#include "shared/Log.h"
 
 #include <QDir>
 
@@ -13,6 +13,7 @@ ServerRuntime::ServerRuntime(ServerPaths paths, QString dbScriptsDir, ServerCloc
 {
     m_sessions = std::make_unique<TServerClasses>(m_tick, clock);
     m_container = std::make_unique<TServerContainer1>(*m_sessions, serviceSettings(), clock);
+    m_backups = std::make_unique<BackupSchedule>(m_paths, m_settings, clock);
 }
 
 ServerRuntime::~ServerRuntime()
@@ -25,6 +26,7 @@ TServiceSettings ServerRuntime::serviceSettings() const
     TServiceSettings s;
     s.connectionPassword = m_settings.ConnectionPassword();
     s.database = m_settings.DatabaseLogin();
+    s.clientDbUser = m_settings.ClientDbUser();
     s.dataDir = m_paths.dataDir;
     s.logFile = m_paths.logFile;
     s.load = m_settings.LoadSettings();
@@ -78,8 +80,16 @@ TZangTaoResult ServerRuntime::CreateZangTao(const QString &name, const QString &
     return result;
 }
 
+void ServerRuntime::AdvanceMinute()
+{
+    m_tick.advance();
+    m_container->CloseIdleConnections();
+    m_backups->Poll();
+}
+
 void ServerRuntime::Shutdown()
 {
     m_container->Stop();
+    m_backups->Wait();
     FbEnvironment::shutdown();
 }

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "MinuteTick.h"
-#include "ServerClass.h"
-#include "ServerClock.h"
-#include "ServerContainerUnit1.h"
-#include "ServerSettings.h"
-#include "ZangTaoGuanLi.h"
+#include "server/core/BackupSchedule.h"
+#include "server/core/MinuteTick.h"
+#include "server/core/ServerClass.h"
+#include "server/core/ServerClock.h"
+#include "server/core/ServerContainerUnit1.h"
+#include "server/core/ServerSettings.h"
+#include "server/core/ZangTaoGuanLi.h"
 
 #include <QString>
 
@@ -41,17 +42,16 @@ public:
     // Stops the service and closes the database engine; the last thing before exit.
     void Shutdown();
 
-    void AdvanceMinute()
-    {
-        m_tick.advance();
-        m_container->CloseIdleConnections();
-    }
+    // The minute timer of the window or the headless service: session ages and the
+    // daily backups.
+    void AdvanceMinute();
 
     const ServerPaths &Paths() const { return m_paths; }
     ServerSettings &Settings() { return m_settings; }
     MinuteTick &Tick() { return m_tick; }
     TServerClasses &Sessions() { return *m_sessions; }
     TServerContainer1 &Container() { return *m_container; }
+    BackupSchedule &Backups() { return *m_backups; }
 
 private:
     TServiceSettings serviceSettings() const;
@@ -63,4 +63,5 @@ private:
     std::unique_ptr<TServerClasses> m_sessions;
     std::unique_ptr<TServerContainer1> m_container;
     std::optional<quint16> m_portOverride;
+    std::unique_ptr<BackupSchedule> m_backups;
 };

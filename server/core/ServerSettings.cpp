@@ -1,6 +1,6 @@
-#include "ServerSettings.h"
+#include "server/core/ServerSettings.h"
 
-#include "IniFile.h"
+#include "shared/IniFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -45,7 +45,11 @@ QString ServerPaths::chooseRoot(const QString &rootOption, const QString &progra
     const QString env = qEnvironmentVariable("PELLOMAR_SERVER_ROOT");
     if (!env.isEmpty())
         return env;
-    if (!programDir.isEmpty() && isWritableDir(programDir))
+    // A build or a copied program folder holds db/; an installed program (/usr/bin)
+    // never keeps data beside itself, even when run by root.
+    if (!programDir.isEmpty() &&
+        QFileInfo::exists(QDir(programDir).filePath(QStringLiteral("db/registry.sql"))) &&
+        isWritableDir(programDir))
         return programDir;
     return QDir::homePath() + QStringLiteral("/.local/share/pellomar-server");
 }
@@ -107,6 +111,12 @@ ServiceLoadSettings ServerSettings::LoadSettings() const
     return s;
 }
 
+QString ServerSettings::ClientDbUser() const
+{
+    return IniFile(m_iniFile).readString(QLatin1String(ServiceSection), QLatin1String(ClientDbUserKey),
+                                         QStringLiteral("PELLOMAR_CLIENT"));
+}
+
 bool ServerSettings::ParsePort(const QString &text, int &port)
 {
     bool ok = false;
@@ -129,5 +139,9 @@ QString FindDbScriptsDir(const QString &programDir)
     const QString env = qEnvironmentVariable("PELLOMAR_DB_DIR");
     if (holdsScripts(env))
         return env;
+    const QString installed =
+        QDir::cleanPath(QDir(programDir).filePath(QStringLiteral("../share/pellomar/db")));
+    if (holdsScripts(installed))
+        return installed;
     return {};
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FbAttachment.h"
-#include "RemoteServerLimits.h"
+#include "platform/firebird/FbAttachment.h"
+#include "platform/remote/RemoteServerLimits.h"
 
 #include <QString>
 
@@ -17,8 +17,8 @@ struct ServerPaths {
 
     static ServerPaths forRoot(const QString &root);
 
-    // --root, else PELLOMAR_SERVER_ROOT, else the program's folder when it is
-    // writable, else ~/.local/share/pellomar-server.
+    // --root, else PELLOMAR_SERVER_ROOT, else the program's folder when it holds db/
+    // and is writable, else ~/.local/share/pellomar-server.
     static QString chooseRoot(const QString &rootOption, const QString &programDir);
 
     // Creates data/ and set/ when missing; false when they cannot be made.
@@ -32,8 +32,8 @@ struct ServiceLoadSettings {
     // Calls in the database engine at once per account set (0: the machine's cores).
     int dbCallsPerAccountSet = 0;
     // How long an empty command poll is held open; the clients' poll timeout must be longer
-    // (today's session watch gives a poll 5 s).
-    int pollHoldMs = 3000;
+    // (the session watch gives a poll 30 s).
+    int pollHoldMs = 15000;
     // Pooled connections unused this long are closed (one per account set stays).
     int idleConnectionCloseS = 300;
 };
@@ -50,6 +50,7 @@ public:
     static constexpr const char *PasswordKey = "LianJieMiMa";
     static constexpr const char *DbUserKey = "SjkYongHu";
     static constexpr const char *DbPasswordKey = "SjkMiMa";
+    static constexpr const char *ClientDbUserKey = "SjkKeHuYongHu";
 
     explicit ServerSettings(QString iniFile) : m_iniFile(std::move(iniFile)) {}
 
@@ -61,6 +62,8 @@ public:
     // Keys MaxConnections, HelloMaxBytes, HelloTimeoutMs, MaxFrameBytes, IoThreads,
     // WorkerThreads, DbCallsPerAccountSet, PollHoldMs, IdleConnectionCloseS.
     ServiceLoadSettings LoadSettings() const;
+    // The ordinary database user that client statements run as (not the administrator).
+    QString ClientDbUser() const;
 
     // A port answer as the window's port dialog takes it: a whole number 1..65535.
     static bool ParsePort(const QString &text, int &port);
@@ -70,5 +73,6 @@ private:
 };
 
 // Where the schema scripts of new databases are: db/ beside the program, else
-// the folder in PELLOMAR_DB_DIR. Empty when neither holds them.
+// the folder in PELLOMAR_DB_DIR, else ../share/pellomar/db of an installed program.
+// Empty when none holds them.
 QString FindDbScriptsDir(const QString &programDir);

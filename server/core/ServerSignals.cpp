@@ -1,4 +1,4 @@
-#include "ServerSignals.h"
+#include "server/core/ServerSignals.h"
 
 #include <QSocketNotifier>
 

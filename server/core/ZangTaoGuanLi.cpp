@@ -1,11 +1,11 @@
-#include "ZangTaoGuanLi.h"
+#include "server/core/ZangTaoGuanLi.h"
 
-#include "AccountSetDb.h"
-#include "FbError.h"
-#include "Log.h"
-#include "RegistryConnection.h"
-#include "ServerLogSites.h"
-#include "SqlText.h"
+#include "platform/firebird/FbError.h"
+#include "server/core/RegistryConnection.h"
+#include "server/core/ServerLogSites.h"
+#include "shared/AccountSetDb.h"
+#include "shared/Log.h"
+#include "shared/SqlText.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,7 +45,7 @@ QString TZangTaoGuanLi::CheckInput(const QString &name, QString &folder)
     if (folder.isEmpty())
         return QStringLiteral("账套文件夹不能为空！");
     folder = folder.toLower();
-    static const QRegularExpression allowed(QStringLiteral("^[a-z0-9]+$"));
+    static const QRegularExpression allowed(QStringLiteral("\\A[a-z0-9]+\\z"));
     if (!allowed.match(folder).hasMatch())
         return QStringLiteral("账套文件夹只能使用a-z字母加0-9数字组成，大小写不限！");
     return {};

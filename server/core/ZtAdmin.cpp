@@ -1,14 +1,15 @@
-#include "ZtAdmin.h"
+#include "server/core/ZtAdmin.h"
 
-#include "FbAttachment.h"
-#include "FbServices.h"
-#include "FbTransaction.h"
-#include "Log.h"
-#include "Messages.h"
-#include "Prompter.h"
-#include "RegistryConnection.h"
-#include "ServerRuntime.h"
-#include "SqlText.h"
+#include "platform/firebird/FbAttachment.h"
+#include "platform/firebird/FbCheckedRestore.h"
+#include "platform/firebird/FbServices.h"
+#include "platform/firebird/FbTransaction.h"
+#include "platform/ui/Prompter.h"
+#include "server/core/RegistryConnection.h"
+#include "server/core/ServerRuntime.h"
+#include "shared/Log.h"
+#include "shared/Messages.h"
+#include "shared/SqlText.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -42,7 +43,7 @@ QString noRows()
 // Folder names come from the registry; never let one leave the data folder.
 bool isPlainFolder(const QString &folder)
 {
-    static const QRegularExpression plain(QStringLiteral("^[a-z0-9]+$"));
+    static const QRegularExpression plain(QStringLiteral("\\A[a-z0-9]+\\z"));
     return plain.match(folder).hasMatch();
 }
 
@@ -245,10 +246,11 @@ bool ZtAdmin::Backup(const std::optional<ZtRow> &row, const ZtFileChooser &files
         }
     }
     try {
-        FbServices(m_runtime.Settings().DatabaseLogin()).backup(databasePath(*row), target);
+        FbCheckedRestore(m_runtime.Settings().DatabaseLogin()).backup(databasePath(*row), target);
     } catch (const std::exception &e) {
         WriteLog(QString::fromUtf8(e.what()), m_runtime.Paths().logFile, LogSite::ZtAdminBackup);
-        return failed();
+        MsgHint(QStringLiteral("账套数据备份失败！\n") + QString::fromUtf8(e.what()));
+        return false;
     }
     MsgHint(QStringLiteral("账套数据备份成功！"));
     return true;
@@ -285,10 +287,13 @@ bool ZtAdmin::Restore(const std::optional<ZtRow> &row, const ZtFileChooser &file
     if (!isPlainFolder(row->ztdir))
         return failed();
     try {
-        FbServices(m_runtime.Settings().DatabaseLogin()).restore(source, databasePath(*row));
+        // Restored beside the database and checked there; the account set is replaced
+        // only by a whole, valid copy.
+        FbCheckedRestore(m_runtime.Settings().DatabaseLogin()).restore(source, databasePath(*row));
     } catch (const std::exception &e) {
         WriteLog(QString::fromUtf8(e.what()), m_runtime.Paths().logFile, LogSite::ZtAdminRestore);
-        return failed();
+        MsgHint(QStringLiteral("账套数据恢复失败！\n") + QString::fromUtf8(e.what()));
+        return false;
     }
     MsgHint(QStringLiteral("账套数据恢复成功！"));
     return true;

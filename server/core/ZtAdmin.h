@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DataPacket.h"
+#include "platform/dataset/DataPacket.h"
 
 #include <QString>
 

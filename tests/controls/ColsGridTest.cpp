@@ -1,9 +1,9 @@
-#include <ColsGrid.h>
-#include <DataGrid.h>
-#include <DataSetModel.h>
-#include <Decimal.h>
-#include <DefaultColInfos.h>
-#include <XtszInfo.h>
+#include "controls/ColsGrid.h"
+#include "platform/dataset/DataSetModel.h"
+#include "platform/dataset/Decimal.h"
+#include "platform/grid/DataGrid.h"
+#include "shared/DefaultColInfos.h"
+#include "shared/XtszInfo.h"
 
 #include <QDate>
 #include <QDateTime>

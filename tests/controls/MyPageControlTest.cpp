@@ -1,8 +1,8 @@
 // The main window's tab strip: tabs made and freed by name, close buttons that
 // follow their tabs, the "×" on the active tab only, colours and refusals.
-#include "MyPageControl.h"
-#include "Prompter.h"
-#include "ScriptedPrompter.h"
+#include "controls/MyPageControl.h"
+#include "platform/ui/Prompter.h"
+#include "platform/ui/ScriptedPrompter.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,8 +1,8 @@
 // The entry grid's numbering, alignment and emptying, and how the column model
 // builds its columns and takes the widths back.
-#include "MyStringGrid2.h"
-#include "ColsStrGrid.h"
-#include "DefaultColInfos.h"
+#include "controls/MyStringGrid2.h"
+#include "controls/ColsStrGrid.h"
+#include "shared/DefaultColInfos.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 // Entry grid behaviour a user meets: moving the current cell through the
 // selection event, the cell editor's keys, and the pick list.
-#include "MyStringGrid2.h"
+#include "controls/MyStringGrid2.h"
 
 #include <QDialog>
 #include <QLineEdit>

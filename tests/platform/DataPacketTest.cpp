@@ -1,5 +1,5 @@
-#include "DataPacket.h"
-#include "Decimal.h"
+#include "platform/dataset/DataPacket.h"
+#include "platform/dataset/Decimal.h"
 
 #include <QDateTime>
 #include <QTest>
@@ -118,6 +118,7 @@ private slots:
     void malformedBinaryRefused();
     void truncatedInputNeverCrashes();
     void lookupIgnoresAsciiCase();
+    void controlCharacterNamesSurviveXml();
 };
 
 void DataPacketTest::roundTrip_data()
@@ -350,6 +351,10 @@ void DataPacketTest::malformedXmlRefused_data()
     QTest::newRow("bad date") << head + "<ROW D=\"2024-13-01\"/>" + tail;
     QTest::newRow("bad base64") << head + "<ROW B=\"@@@\"/>" + tail;
     QTest::newRow("bad boolean") << head + "<ROW L=\"yes\"/>" + tail;
+    const QString real =
+        QStringLiteral("<DATAPACKET Version=\"2.0\"><METADATA><FIELDS>"
+                       "<FIELD attrname=\"F\" fieldtype=\"r8\"/></FIELDS></METADATA><ROWDATA>");
+    QTest::newRow("nan") << real + "<ROW F=\"nan\"/>" + tail;
     QTest::newRow("bad encoded text") << head + "<ROW T=\"QQ\" _enc=\"T\"/>" + tail;
     QTest::newRow("undefined entity") << head + "<ROW T=\"&nbsp;\"/>" + tail;
     QTest::newRow("entity bomb")
@@ -397,6 +402,18 @@ void DataPacketTest::malformedBinaryRefused_data()
     QTest::newRow("integer beyond int") << packet(intField, QCborArray{QCborArray{qint64(1) << 40}});
     QTest::newRow("bad date") << packet(QCborArray{QCborArray{"D", "date", 0, 0}},
                                         QCborArray{QCborArray{"2024-02-30"}});
+    // A CBOR negative integer far below -2^63 (major type 1, argument 2^64 - 16) reads
+    // as a double: no integer field may take it, and reading it must not convert it first.
+    const QByteArray placeholder = cbor(QCborValue(qint64(0x1234567)));
+    const QByteArray below = QByteArray::fromHex("3bfffffffffffffff0");
+    const QCborArray doubleField{QCborArray{"F", "double", 0, 0}};
+    QTest::newRow("nan") << packet(doubleField, QCborArray{QCborArray{qQNaN()}});
+    for (const char *type : {"integer", "bigint", "decimal"}) {
+        QByteArray data = packet(QCborArray{QCborArray{"I", type, 0, 2}}, QCborArray{QCborArray{0x1234567}});
+        QVERIFY(data.contains(placeholder));
+        data.replace(placeholder, below);
+        QTest::newRow(qPrintable(QStringLiteral("below -2^63 in %1").arg(QLatin1String(type)))) << data;
+    }
 }
 
 void DataPacketTest::malformedBinaryRefused()
@@ -426,6 +443,23 @@ void DataPacketTest::truncatedInputNeverCrashes()
         DataPacket::fromBinary(binary.left(n), &ok);
         QVERIFY(!ok);
     }
+}
+
+void DataPacketTest::controlCharacterNamesSurviveXml()
+{
+    // The XML form keeps a column name XML cannot carry, as the binary form does.
+    DataPacket p;
+    p.fields = {{QStringLiteral("A\x01B"), FieldType::Text, 10},
+                {QStringLiteral("行\n名"), FieldType::Integer}};
+    p.rows = {{QStringLiteral("x"), 1}};
+    bool ok = false;
+    QString error;
+    const DataPacket back = DataPacket::fromXml(p.toXml(), &ok, &error);
+    QVERIFY2(ok, qPrintable(error));
+    QCOMPARE(back.fields.at(0).name, QStringLiteral("A\x01B"));
+    QCOMPARE(back.fields.at(1).name, QStringLiteral("行\n名"));
+    QCOMPARE(back.rows, p.rows);
+    QCOMPARE(DataPacket::fromBinary(p.toBinary()).fields.at(0).name, QStringLiteral("A\x01B"));
 }
 
 void DataPacketTest::lookupIgnoresAsciiCase()

@@ -1,5 +1,5 @@
-#include <DataSetModel.h>
-#include <Decimal.h>
+#include "platform/dataset/DataSetModel.h"
+#include "platform/dataset/Decimal.h"
 
 #include <QAbstractItemModelTester>
 #include <QDate>

@@ -1,4 +1,4 @@
-#include "Decimal.h"
+#include "platform/dataset/Decimal.h"
 
 #include <QTest>
 #include <QVariant>

@@ -1,9 +1,9 @@
-#include "Decimal.h"
-#include "FbAttachment.h"
-#include "FbEnvironment.h"
-#include "FbError.h"
-#include "FbServices.h"
-#include "FbTransaction.h"
+#include "platform/dataset/Decimal.h"
+#include "platform/firebird/FbAttachment.h"
+#include "platform/firebird/FbEnvironment.h"
+#include "platform/firebird/FbError.h"
+#include "platform/firebird/FbServices.h"
+#include "platform/firebird/FbTransaction.h"
 
 #include <QDir>
 #include <QTemporaryDir>

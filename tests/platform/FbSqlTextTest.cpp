@@ -1,4 +1,4 @@
-#include "FbSqlText.h"
+#include "platform/firebird/FbSqlText.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include <DataGrid.h>
-#include <DataSetModel.h>
-#include <Decimal.h>
-#include <GridFooterBar.h>
+#include "platform/dataset/DataSetModel.h"
+#include "platform/dataset/Decimal.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridFooterBar.h"
 
 #include <QAbstractItemModelTester>
 #include <QDate>

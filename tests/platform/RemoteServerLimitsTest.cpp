@@ -1,8 +1,8 @@
 // Admission limits and the event-driven serving of the remote-method service: floods of
 // bare connections, oversized hellos, silent peers, many idle connections, lanes.
-#include "FrameCodec.h"
-#include "RemoteConnection.h"
-#include "RemoteServer.h"
+#include "platform/remote/FrameCodec.h"
+#include "platform/remote/RemoteConnection.h"
+#include "platform/remote/RemoteServer.h"
 
 #include <QCborArray>
 #include <QDeadlineTimer>
@@ -285,7 +285,8 @@ void RemoteServerLimitsTest::idleConnectionsCostNoThreads()
     }
     QCOMPARE(server->connectionCount(), 300);
     QVERIFY(echo(*clients.back(), 3));
-    QVERIFY2(threadCount() <= before + 2, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(threadCount())));
+    QVERIFY2(threadCount() <= before + 2,
+             qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(threadCount())));
     clients.clear();
     QTRY_COMPARE_WITH_TIMEOUT(server->connectionCount(), 0, WaitMs);
 }
@@ -351,14 +352,15 @@ void RemoteServerLimitsTest::deferredCallIsAnsweredFromAnotherThread()
 {
     auto server = startServer(RemoteServerLimits());
     std::vector<std::thread> answering;
-    server->registerDeferredMethod(QStringLiteral("later"),
-                                   [&answering](const RemoteValue &in, const RemoteValue &, RemoteServer::Reply reply) {
-                                       answering.emplace_back([in, reply] {
-                                           QThread::msleep(100);
-                                           reply(true, in.toInt() + 1);
-                                           reply(false, 0); // a second answer is ignored
-                                       });
-                                   });
+    server->registerDeferredMethod(
+        QStringLiteral("later"),
+        [&answering](const RemoteValue &in, const RemoteValue &, RemoteServer::Reply reply) {
+            answering.emplace_back([in, reply] {
+                QThread::msleep(100);
+                reply(true, in.toInt() + 1);
+                reply(false, 0); // a second answer is ignored
+            });
+        });
     RemoteConnection client;
     QString error;
     QVERIFY2(client.open(Host, server->port(), Password, WaitMs, error), qPrintable(error));

@@ -1,7 +1,7 @@
-#include "FrameCodec.h"
-#include "RemoteConnection.h"
-#include "RemoteServer.h"
-#include "ServerMethodsClient.h"
+#include "platform/remote/FrameCodec.h"
+#include "platform/remote/RemoteConnection.h"
+#include "platform/remote/RemoteServer.h"
+#include "shared/ServerMethodsClient.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -309,9 +309,9 @@ void RemoteTransportTest::echoRoundTripThroughProxy()
 {
     auto connection = connectClient();
     TServerMethods1Client proxy(connection.get());
-    QCOMPARE(proxy.EchoString(QStringLiteral("送货单 abc")), QStringLiteral("送货单 abc"));
-    QCOMPARE(proxy.ReverseString(QStringLiteral("送货单")), QStringLiteral("单货送"));
-    QCOMPARE(proxy.EchoString(QString()), QString());
+    QCOMPARE(proxy.EchoString(QStringLiteral("送货单 abc")).value(), QStringLiteral("送货单 abc"));
+    QCOMPARE(proxy.ReverseString(QStringLiteral("送货单")).value(), QStringLiteral("单货送"));
+    QCOMPARE(proxy.EchoString(QString()).value(), QString());
 }
 
 void RemoteTransportTest::largeValuesRoundTrip()
@@ -333,7 +333,7 @@ void RemoteTransportTest::largeValuesRoundTrip()
 
 void RemoteTransportTest::proxySendsEveryMethodUnderItsName()
 {
-    for (const QString &name : TServerMethods1Client::methodNames()) {
+    for (const QString &name : Wire::MethodNames()) {
         m_server->registerMethod(name, [this, name](const RemoteValue &in, RemoteValue &out) {
             const QMutexLocker locker(&m_seenLock);
             m_seenMethods << name;
@@ -344,27 +344,16 @@ void RemoteTransportTest::proxySendsEveryMethodUnderItsName()
     auto connection = connectClient();
     TServerMethods1Client proxy(connection.get());
     RemoteValue out;
-    QCOMPARE(proxy.EchoString(QStringLiteral("a")), QStringLiteral("a"));
-    QCOMPARE(proxy.ReverseString(QStringLiteral("b")), QStringLiteral("b"));
-    QVERIFY(proxy.smGetZtLst(out));
+    QCOMPARE(proxy.EchoString(QStringLiteral("a")).value(), QStringLiteral("a"));
+    QCOMPARE(proxy.ReverseString(QStringLiteral("b")).value(), QStringLiteral("b"));
+    QVERIFY(proxy.Raw(Wire::Method::smGetZtLst, RemoteValue(), out));
     QCOMPARE(out.toText(), QStringLiteral("smGetZtLst")); // sent without VarIn
-    using Method = bool (TServerMethods1Client::*)(const RemoteValue &, RemoteValue &);
-    const QList<Method> methods = {
-        &TServerMethods1Client::smGetCmd, &TServerMethods1Client::smGetYhLb,
-        &TServerMethods1Client::smDlYz,   &TServerMethods1Client::smGetSj1,
-        &TServerMethods1Client::smGetSj2, &TServerMethods1Client::smExCmd,
-        &TServerMethods1Client::smExCmd2, &TServerMethods1Client::smGetNewBianHao,
-        &TServerMethods1Client::smDjbcA,  &TServerMethods1Client::smDjbcU,
-        &TServerMethods1Client::smDjZfHf, &TServerMethods1Client::smDjSc,
-        &TServerMethods1Client::smMbXg,   &TServerMethods1Client::smMbJr,
-        &TServerMethods1Client::smExit,
-    };
-    for (Method method : methods) {
+    for (int m = int(Wire::Method::smGetCmd); m < Wire::MethodCount; ++m) {
         const RemoteValue in = RemoteValue::array({qint32(m_seenMethods.size())});
-        QVERIFY((proxy.*method)(in, out));
+        QVERIFY(proxy.Raw(Wire::Method(m), in, out));
         QVERIFY(out == in);
     }
-    QCOMPARE(m_seenMethods, TServerMethods1Client::methodNames());
+    QCOMPARE(m_seenMethods, Wire::MethodNames());
 }
 
 void RemoteTransportTest::varOutComesBackWithFalseResult()
@@ -373,7 +362,7 @@ void RemoteTransportTest::varOutComesBackWithFalseResult()
     TServerMethods1Client proxy(connection.get());
     const RemoteValue user = RemoteValue::array({"张三", "d41d8cd98f00b204e9800998ecf8427e", ""});
     RemoteValue varOut = RemoteValue::array({"", "", user});
-    QVERIFY(!proxy.smDlYz(RemoteValue("zt1"), varOut));
+    QVERIFY(!proxy.Raw(Wire::Method::smDlYz, RemoteValue("zt1"), varOut));
     const QMutexLocker locker(&m_seenLock);
     // VarOut went to the server as an in-out value and came back as the server left it.
     QVERIFY(m_seenVarIn == RemoteValue("zt1"));
@@ -394,16 +383,13 @@ void RemoteTransportTest::unknownMethodAnswersErrorAndKeepsServing()
     QVERIFY(connection->isOpen());
 
     TServerMethods1Client proxy(connection.get());
-    QCOMPARE(proxy.EchoString(QStringLiteral("still")), QStringLiteral("still"));
+    QCOMPARE(proxy.EchoString(QStringLiteral("still")).value(), QStringLiteral("still"));
     m_server->registerMethod(QStringLiteral("smExit"), {}); // an empty handler counts as unknown
-    try {
-        proxy.smExit(RemoteValue(), out);
-        QFAIL("no RemoteError");
-    } catch (const RemoteError &e) {
-        QVERIFY2(e.text().contains(QStringLiteral("smExit")), qPrintable(e.text()));
-        QCOMPARE(QString::fromStdString(e.what()), e.text());
-    }
-    QCOMPARE(proxy.EchoString(QStringLiteral("again")), QStringLiteral("again"));
+    const auto unknown = proxy.Call<Wire::Method::smExit>({"id"});
+    QVERIFY(!unknown.ok());
+    QCOMPARE(unknown.failure().kind, Failure::Kind::Transport);
+    QVERIFY2(unknown.error().contains(QStringLiteral("smExit")), qPrintable(unknown.error()));
+    QCOMPARE(proxy.EchoString(QStringLiteral("again")).value(), QStringLiteral("again"));
 }
 
 void RemoteTransportTest::malformedCallAnswersErrorAndKeepsServing_data()
@@ -457,8 +443,8 @@ void RemoteTransportTest::throwingHandlerAnswersErrorAndOthersGoOn()
 
     TServerMethods1Client firstProxy(first.get());
     TServerMethods1Client secondProxy(second.get());
-    QCOMPARE(firstProxy.EchoString(QStringLiteral("1")), QStringLiteral("1"));
-    QCOMPARE(secondProxy.EchoString(QStringLiteral("2")), QStringLiteral("2"));
+    QCOMPARE(firstProxy.EchoString(QStringLiteral("1")).value(), QStringLiteral("1"));
+    QCOMPARE(secondProxy.EchoString(QStringLiteral("2")).value(), QStringLiteral("2"));
 }
 
 void RemoteTransportTest::badFrameClosesOnlyThatConnection_data()
@@ -488,7 +474,7 @@ void RemoteTransportTest::badFrameClosesOnlyThatConnection()
     }
     auto bystander = connectClient();
     TServerMethods1Client proxy(bystander.get());
-    QCOMPARE(proxy.EchoString(QStringLiteral("before")), QStringLiteral("before"));
+    QCOMPARE(proxy.EchoString(QStringLiteral("before")).value(), QStringLiteral("before"));
 
     RawClient raw;
     QVERIFY(raw.connectTo(m_server->port()));
@@ -498,7 +484,7 @@ void RemoteTransportTest::badFrameClosesOnlyThatConnection()
     QCOMPARE(raw.readUntilClosed(closed), QByteArray());
     QVERIFY(closed);
 
-    QCOMPARE(proxy.EchoString(QStringLiteral("after")), QStringLiteral("after"));
+    QCOMPARE(proxy.EchoString(QStringLiteral("after")).value(), QStringLiteral("after"));
     auto newcomer = connectClient();
     QVERIFY(newcomer->isOpen());
 }
@@ -601,17 +587,14 @@ void RemoteTransportTest::callsFailFastAfterServerClosed()
     auto connection = connectClient();
     connection->setCallTimeout(3 * WaitMs); // a timeout would show in the error text
     TServerMethods1Client proxy(connection.get());
-    QCOMPARE(proxy.EchoString(QStringLiteral("x")), QStringLiteral("x"));
+    QCOMPARE(proxy.EchoString(QStringLiteral("x")).value(), QStringLiteral("x"));
 
     m_server->stop();
     RemoteValue out;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        try {
-            proxy.smGetZtLst(out);
-            QFAIL("no RemoteError");
-        } catch (const RemoteError &e) {
-            QVERIFY2(e.text().contains(QStringLiteral("连接已断开")), qPrintable(e.text()));
-        }
+        QString error;
+        QVERIFY(!proxy.Raw(Wire::Method::smGetZtLst, RemoteValue(), out, &error));
+        QVERIFY2(error.contains(QStringLiteral("连接已断开")), qPrintable(error));
     }
     QVERIFY(!connection->isOpen());
 }

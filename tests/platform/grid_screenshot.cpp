@@ -3,9 +3,9 @@
 // against the rest, and the totals row.
 //   grid_screenshot [out.png]     (run under xvfb-run -a; default: grid.png here)
 
-#include <DataGrid.h>
-#include <DataSetModel.h>
-#include <Decimal.h>
+#include "platform/dataset/DataSetModel.h"
+#include "platform/dataset/Decimal.h"
+#include "platform/grid/DataGrid.h"
 
 #include <QApplication>
 #include <QDate>

@@ -1,11 +1,11 @@
 // kill -9 of the real server during a storm of saves from 30 clients, then restart:
 // every acknowledged note is there and whole, no refused note is, and the database
 // validates clean. CI runs two rounds; PELLOMAR_CRASH_ROUNDS asks for more.
-#include "CommandInfo.h"
-#include "DataPacket.h"
-#include "Md5.h"
-#include "RemoteConnection.h"
-#include "ServerMethodsClient.h"
+#include "platform/dataset/DataPacket.h"
+#include "platform/remote/RemoteConnection.h"
+#include "shared/CommandInfo.h"
+#include "shared/Md5.h"
+#include "shared/ServerMethodsClient.h"
 
 #include <QDir>
 #include <QHash>
@@ -33,11 +33,12 @@ struct Outcome {
 
 QStringList statements(const QString &marker, bool failing)
 {
-    QStringList list{"insert into shdzb(LSH,DJBH,DDH,KHMC,JSR,DJJE,YWRQ,LRSJ,LRY,BZ,YX) values "
-                     "('||L|S|H||','||D|J|B|H||','','客户','',30,'2011-6-15',current_timestamp,'管理员','" +
-                         marker + "',1)",
-                     "insert into shdcb(lsh, xh, spmc, dj, sl, je) values ('||L|S|H||', 1, '螺丝', 1, 10, 10)",
-                     "insert into shdcb(lsh, xh, spmc, dj, sl, je) values ('||L|S|H||', 2, '螺母', 2, 10, 20)"};
+    QStringList list{
+        "insert into shdzb(LSH,DJBH,DDH,KHMC,JSR,DJJE,YWRQ,LRSJ,LRY,BZ,YX) values "
+        "('||L|S|H||','||D|J|B|H||','','客户','',30,'2011-6-15',current_timestamp,'管理员','" +
+            marker + "',1)",
+        "insert into shdcb(lsh, xh, spmc, dj, sl, je) values ('||L|S|H||', 1, '螺丝', 1, 10, 10)",
+        "insert into shdcb(lsh, xh, spmc, dj, sl, je) values ('||L|S|H||', 2, '螺母', 2, 10, 20)"};
     if (failing)
         list << "insert into no_such_table values (1)";
     return list;
@@ -64,7 +65,7 @@ struct Client {
             return false;
         RemoteValue out =
             RemoteValue::array({QString(), QString(), RemoteValue::array({"管理员", Md5Str(""), QString()})});
-        if (!proxy.smDlYz(Folder, out))
+        if (!proxy.Raw(Wire::Method::smDlYz, Folder, out))
             return false;
         id = out.at(0).toText();
         user = RemoteValue::array({"管理员", Md5Str(""), out.at(2).at(2).toText()});
@@ -78,15 +79,17 @@ struct Client {
         cmd.MessageID = CmdDocAdded;
         RemoteValue out = RemoteValue::array({QString(), QString(), CmdInfoToOle(cmd)});
         try {
-            const bool ok = proxy.smDjbcA(RemoteValue::array({id, user, qint32(12), texts(statements(marker, failing)),
-                                                              texts({"select lsh, djbh from shdzb where lsh = '||L|S|H||'"}),
-                                                              QStringLiteral("shdzb"), Folder}),
-                                          out);
+            const bool ok =
+                proxy.Raw(Wire::Method::smDjbcA,
+                          RemoteValue::array({id, user, qint32(12), texts(statements(marker, failing)),
+                                              texts({"select lsh, djbh from shdzb where lsh = '||L|S|H||'"}),
+                                              QStringLiteral("shdzb"), Folder}),
+                          out);
             lsh = out.at(0).toText();
             if (!ok && !failing)
                 qWarning() << "unexpected refusal:" << out.at(1).toText();
             return ok ? 1 : 0;
-        } catch (const RemoteError &) {
+        } catch (const std::exception &) {
             return -1;
         }
     }
@@ -94,7 +97,8 @@ struct Client {
     DataPacket query(const QString &sql)
     {
         RemoteValue out = RemoteValue::array({QString(), RemoteValue()});
-        if (!proxy.smGetSj2(RemoteValue::array({id, user, qint32(2), texts({sql}), Folder}), out))
+        if (!proxy.Raw(Wire::Method::smGetSj2,
+                       RemoteValue::array({id, user, qint32(2), texts({sql}), Folder}), out))
             return {};
         return DataPacket::fromXml(out.at(1).at(0).toText());
     }
@@ -166,7 +170,8 @@ QString ServerCrashTest::validate()
                         m_root.filePath("data/" + Folder + "/data.mdb")});
     if (!gfix.waitForFinished(300000))
         return "gfix did not finish";
-    const QString output = QString::fromUtf8(gfix.readAllStandardOutput() + gfix.readAllStandardError()).trimmed();
+    const QString output =
+        QString::fromUtf8(gfix.readAllStandardOutput() + gfix.readAllStandardError()).trimmed();
     if (gfix.exitCode() != 0 || !output.isEmpty())
         return QString("gfix exit %1: %2").arg(gfix.exitCode()).arg(output);
     return {};
@@ -190,11 +195,14 @@ void ServerCrashTest::verify(quint16 port, const Outcome &outcome)
     }
     for (const QString &marker : outcome.refused)
         QVERIFY2(!present.contains(marker), qPrintable("refused note came back: " + marker));
-    QCOMPARE(check.query("select count(*) from shdcb c where not exists (select 1 from shdzb z where z.lsh = c.lsh)")
-                 .rows.value(0)
-                 .value(0)
-                 .toInt(),
-             0);
+    QCOMPARE(
+        check
+            .query(
+                "select count(*) from shdcb c where not exists (select 1 from shdzb z where z.lsh = c.lsh)")
+            .rows.value(0)
+            .value(0)
+            .toInt(),
+        0);
 }
 
 void ServerCrashTest::killDuringSaveStormLosesNothingAndResurrectsNothing()

@@ -1,4 +1,4 @@
-#include "ServerTestSupport.h"
+#include "tests/server/ServerTestSupport.h"
 
 #include <QSemaphore>
 #include <QSet>
@@ -36,10 +36,11 @@ SaveResult saveNew(TestClient &client, const QStringList &statements, const Remo
     cmd.Par1 = stName;
     RemoteValue out = RemoteValue::array({QString(), QString(), CmdInfoToOle(cmd)});
     SaveResult r;
-    r.ok = client.proxy.smDjbcA(
-        RemoteValue::array({client.id, client.userOle(), qint32(12), TestClient::texts(statements), openSql,
-                            stName, client.dbDir}),
-        out);
+    r.ok =
+        client.proxy.Raw(Wire::Method::smDjbcA,
+                         RemoteValue::array({client.id, client.userOle(), qint32(12),
+                                             TestClient::texts(statements), openSql, stName, client.dbDir}),
+                         out);
     r.lsh = out.at(0).toText();
     r.reStr = out.at(1).toText();
     r.cmd = CmdInfoFromOle(out.at(2));
@@ -55,8 +56,8 @@ SaveResult saveNew(TestClient &client)
 QString previewNumber(TestClient &client, bool *ok = nullptr)
 {
     RemoteValue out;
-    const bool result =
-        client.proxy.smGetNewBianHao(RemoteValue::array({client.id, QString("shdzb"), client.dbDir}), out);
+    const bool result = client.proxy.Raw(
+        Wire::Method::smGetNewBianHao, RemoteValue::array({client.id, QString("shdzb"), client.dbDir}), out);
     if (ok)
         *ok = result;
     return out.toText();
@@ -133,11 +134,11 @@ void ServerDocumentsTest::defaultRuleNumbersByDay()
     QCOMPARE(previewNumber(admin), QString("No.20110616001"));
 
     RemoteValue out;
-    QVERIFY(!admin.proxy.smGetNewBianHao(
-        RemoteValue::array({admin.id, QString("shdzb"), QString("nosuchset")}), out));
+    QVERIFY(!admin.proxy.Raw(Wire::Method::smGetNewBianHao,
+                             RemoteValue::array({admin.id, QString("shdzb"), QString("nosuchset")}), out));
     QCOMPARE(out.toText(), QString("服务端错误2"));
-    QVERIFY(
-        !admin.proxy.smGetNewBianHao(RemoteValue::array({admin.id, QString("shdzb x"), ShopDefault}), out));
+    QVERIFY(!admin.proxy.Raw(Wire::Method::smGetNewBianHao,
+                             RemoteValue::array({admin.id, QString("shdzb x"), ShopDefault}), out));
     QCOMPARE(out.toText(), QString());
 }
 
@@ -241,7 +242,8 @@ void ServerDocumentsTest::markersAreReplacedInNewNotesOnly()
     TCommandInfo cmd;
     cmd.MessageID = CmdDocChanged;
     RemoteValue out = RemoteValue::array({QString(), CmdInfoToOle(cmd)});
-    QVERIFY(admin.proxy.smDjbcU(
+    QVERIFY(admin.proxy.Raw(
+        Wire::Method::smDjbcU,
         RemoteValue::array(
             {admin.id, admin.userOle(), qint32(13),
              TestClient::texts({"update shdzb set bz = '||D|J|B|H||' where lsh = '" + saved.lsh + "'"}),
@@ -360,19 +362,22 @@ void ServerDocumentsTest::states()
     const RemoteValue refresh = TestClient::texts({"select lsh, yx from shdzb where lsh = '" + lsh + "'"});
     bool result = false;
     if (action == "change") {
-        result = client.proxy.smDjbcU(
+        result = client.proxy.Raw(
+            Wire::Method::smDjbcU,
             RemoteValue::array(
                 {client.id, client.userOle(), qint32(13),
                  TestClient::texts({"update shdzb set bz = 'changed' where lsh = '" + lsh + "'"}), refresh,
                  QString("shdzb"), lsh, ShopStates}),
             out);
     } else if (action == "void" || action == "restore") {
-        result = client.proxy.smDjZfHf(
+        result = client.proxy.Raw(
+            Wire::Method::smDjZfHf,
             RemoteValue::array({client.id, client.userOle(), qint32(action == "void" ? 17 : 18), lsh,
                                 QString("shdzb"), refresh, action == "restore", ShopStates}),
             out);
     } else {
-        result = client.proxy.smDjSc(
+        result = client.proxy.Raw(
+            Wire::Method::smDjSc,
             RemoteValue::array({client.id, client.userOle(), qint32(14), lsh, QString("shdzb"), ShopStates}),
             out);
     }
@@ -404,9 +409,10 @@ void ServerDocumentsTest::deleteRelaysTheCommandAsItCame()
     cmd.Par2 = saved.lsh;
     cmd.CtrlFormHandle = 7;
     RemoteValue out = RemoteValue::array({QString(), CmdInfoToOle(cmd)});
-    QVERIFY(client.proxy.smDjSc(RemoteValue::array({client.id, client.userOle(), qint32(14), saved.lsh,
-                                                    QString("shdzb"), ShopStates}),
-                                out));
+    QVERIFY(client.proxy.Raw(Wire::Method::smDjSc,
+                             RemoteValue::array({client.id, client.userOle(), qint32(14), saved.lsh,
+                                                 QString("shdzb"), ShopStates}),
+                             out));
     QCOMPARE(CmdInfoFromOle(out.at(1)), cmd);
     QCOMPARE(other.poll(), cmd);
     // The lines went with the header.
@@ -419,9 +425,10 @@ void ServerDocumentsTest::deleteRelaysTheCommandAsItCame()
     QVERIFY(reader.open(f));
     QVERIFY(reader.login(ShopStates, "只看", ""));
     RemoteValue refused = RemoteValue::array({QString(), CmdInfoToOle(cmd)});
-    QVERIFY(!reader.proxy.smDjSc(RemoteValue::array({reader.id, reader.userOle(), qint32(14), saved.lsh,
-                                                     QString("shdzb"), ShopStates}),
-                                 refused));
+    QVERIFY(!reader.proxy.Raw(Wire::Method::smDjSc,
+                              RemoteValue::array({reader.id, reader.userOle(), qint32(14), saved.lsh,
+                                                  QString("shdzb"), ShopStates}),
+                              refused));
     QCOMPARE(refused.at(0).toText(), QString("该操作需要：送货单删除 权限"));
 }
 

@@ -1,8 +1,8 @@
-#include "CommandInfo.h"
-#include "DataPacket.h"
-#include "Md5.h"
-#include "RemoteConnection.h"
-#include "ServerMethodsClient.h"
+#include "platform/dataset/DataPacket.h"
+#include "platform/remote/RemoteConnection.h"
+#include "shared/CommandInfo.h"
+#include "shared/Md5.h"
+#include "shared/ServerMethodsClient.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -130,7 +130,7 @@ void ServerHeadlessTest::headlessServesUntilTerminated()
         QVERIFY2(connection.open("127.0.0.1", port, "73925846", 10000, error), qPrintable(error));
         TServerMethods1Client proxy(&connection);
         RemoteValue list;
-        QVERIFY(proxy.smGetZtLst(list));
+        QVERIFY(proxy.Raw(Wire::Method::smGetZtLst, RemoteValue(), list));
         const DataPacket registry = DataPacket::fromXml(list.toText());
         QCOMPARE(registry.rowCount(), 2);
         QCOMPARE(registry.value(0, "ztdir").toString(), QString("shopa"));
@@ -138,7 +138,7 @@ void ServerHeadlessTest::headlessServesUntilTerminated()
 
         RemoteValue out =
             RemoteValue::array({QString(), QString(), RemoteValue::array({"管理员", Md5Str(""), QString()})});
-        QVERIFY(proxy.smDlYz(QString("shopa"), out));
+        QVERIFY(proxy.Raw(Wire::Method::smDlYz, QString("shopa"), out));
         QCOMPARE(out.at(2).at(2).toText(), QString(268, '1'));
     }
 

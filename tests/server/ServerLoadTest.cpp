@@ -1,6 +1,6 @@
 // The service under many clients at once: concurrent saves, numbering prefixes, the
 // long-polled relay of change commands and the bound on database connections.
-#include "ServerTestSupport.h"
+#include "tests/server/ServerTestSupport.h"
 
 #include <QSemaphore>
 #include <QSet>
@@ -39,15 +39,18 @@ Saved saveNote(TestClient &client, const QString &marker)
     cmd.Par1 = QStringLiteral("shdzb");
     RemoteValue out = RemoteValue::array({QString(), QString(), CmdInfoToOle(cmd)});
     Saved s;
-    s.ok = client.proxy.smDjbcA(
-        RemoteValue::array({client.id, client.userOle(), qint32(12), TestClient::texts(noteStatements(marker)),
+    s.ok = client.proxy.Raw(
+        Wire::Method::smDjbcA,
+        RemoteValue::array({client.id, client.userOle(), qint32(12),
+                            TestClient::texts(noteStatements(marker)),
                             TestClient::texts({"select lsh, djbh, bz from shdzb where lsh = '||L|S|H||'"}),
                             QStringLiteral("shdzb"), client.dbDir}),
         out);
     s.lsh = out.at(0).toText();
     s.reStr = out.at(1).toText();
     if (s.ok)
-        s.djbh = DataPacket::fromXml(CmdInfoFromOle(out.at(2)).NeiRon.at(0).toText()).value(0, "djbh").toString();
+        s.djbh =
+            DataPacket::fromXml(CmdInfoFromOle(out.at(2)).NeiRon.at(0).toText()).value(0, "djbh").toString();
     return s;
 }
 
@@ -184,11 +187,13 @@ void ServerLoadTest::twentyClientsSaveTwentyNotesEach()
     QVERIFY(check.login(ShopStorm, "管理员", ""));
     QCOMPARE(check.query("select count(*) from shdzb").rows[0][0].toInt(), clients * notes);
     // Every note whole: two lines each, none without its header.
-    QCOMPARE(check.query("select count(*) from shdzb z where (select count(*) from shdcb c where c.lsh = z.lsh) "
-                         "<> 2")
-                 .rows[0][0]
-                 .toInt(),
-             0);
+    QCOMPARE(
+        check
+            .query("select count(*) from shdzb z where (select count(*) from shdcb c where c.lsh = z.lsh) "
+                   "<> 2")
+            .rows[0][0]
+            .toInt(),
+        0);
     QCOMPARE(check.query("select count(*) from shdcb").rows[0][0].toInt(), 2 * clients * notes);
     // The engine never had more calls of one account set at once than the bound allows.
     QVERIFY(f.pool()->ConnectionCount(ShopStorm) <= f.pool()->MaxPerDbDir());
@@ -208,8 +213,9 @@ void ServerLoadTest::prefixesNumberRight_data()
                              << "Q20110615007" << QStringList{"%20110615001", "%20110615002"};
     // A character outside the basic plane counts as one character, as the engine counts it.
     const QString jí = QString::fromUtf8("\xF0\xA0\xAE\xB7");
-    QTest::newRow("outside the basic plane") << jí << QString("Q20110615008")
-                                             << QStringList{jí + "20110615001", jí + "20110615002", jí + "20110615003"};
+    QTest::newRow("outside the basic plane")
+        << jí << QString("Q20110615008")
+        << QStringList{jí + "20110615001", jí + "20110615002", jí + "20110615003"};
 }
 
 void ServerLoadTest::prefixesNumberRight()

@@ -1,6 +1,6 @@
-#include "BianHaoGuiZe.h"
-#include "BianHaoLocks.h"
-#include "DataPacket.h"
+#include "platform/dataset/DataPacket.h"
+#include "server/core/BianHaoGuiZe.h"
+#include "server/core/BianHaoLocks.h"
 
 #include <QTest>
 
@@ -152,15 +152,17 @@ void ServerNumberingTest::runningOutOfDigits()
 
 void ServerNumberingTest::highestNumberSql()
 {
-    QCOMPARE(BianHao::HighestNumberSql("shdzb", "No.20110615", 3),
-             QString("select djbh from shdzb where djbh starting with 'No.20110615' and CHAR_LENGTH(djbh) = 14 "
-                     "order by djbh desc rows 1 to 1"));
+    QCOMPARE(
+        BianHao::HighestNumberSql("shdzb", "No.20110615", 3),
+        QString("select djbh from shdzb where djbh starting with 'No.20110615' and CHAR_LENGTH(djbh) = 14 "
+                "order by djbh desc rows 1 to 1"));
     // A quote in the prefix stays inside the text value.
     QCOMPARE(BianHao::HighestNumberSql("shdzb", "A'B", 1),
              QString("select djbh from shdzb where djbh starting with 'A''B' and CHAR_LENGTH(djbh) = 4 "
                      "order by djbh desc rows 1 to 1"));
     // Wildcards are plain characters, and a character outside the basic plane counts once.
-    QVERIFY(BianHao::HighestNumberSql("shdzb", "A_%", 2).contains("starting with 'A_%' and CHAR_LENGTH(djbh) = 5"));
+    QVERIFY(BianHao::HighestNumberSql("shdzb", "A_%", 2)
+                .contains("starting with 'A_%' and CHAR_LENGTH(djbh) = 5"));
     QVERIFY(BianHao::HighestNumberSql("shdzb", QString::fromUtf8("\xF0\xA0\xAE\xB7"), 3)
                 .contains("CHAR_LENGTH(djbh) = 4"));
 }
@@ -219,7 +221,11 @@ void ServerNumberingTest::reservedNumbersAreSkippedUntilTheSaveEnds()
     second.release();
     QCOMPARE(numbering.Take("shop", "shdzb", fromTable, next).Number(), QString("No.20110615003"));
     // A failed number query reserves nothing.
-    QVERIFY(numbering.Take("shop", "shdzb", [] { return QString(); }, next).Number().isEmpty());
+    QVERIFY(numbering
+                .Take(
+                    "shop", "shdzb", [] { return QString(); }, next)
+                .Number()
+                .isEmpty());
     otherSet.release();
     QCOMPARE(numbering.Reserved(), 0);
 }

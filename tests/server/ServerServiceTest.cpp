@@ -1,7 +1,7 @@
-#include "FbAttachment.h"
-#include "FbTransaction.h"
-#include "ServerContainerUnit1.h"
-#include "ServerTestSupport.h"
+#include "platform/firebird/FbAttachment.h"
+#include "platform/firebird/FbTransaction.h"
+#include "server/core/ServerContainerUnit1.h"
+#include "tests/server/ServerTestSupport.h"
 
 #include <QCborArray>
 #include <QCborValue>
@@ -107,8 +107,8 @@ void ServerServiceTest::connectionPassword()
     QCOMPARE(connection.open("127.0.0.1", f.port(), password, 10000, error), admitted);
     if (admitted) {
         TServerMethods1Client proxy(&connection);
-        QCOMPARE(proxy.EchoString("回声"), QString("回声"));
-        QCOMPARE(proxy.ReverseString("abc𝄞d"), QString("d𝄞cba"));
+        QCOMPARE(proxy.EchoString("回声").value(), QString("回声"));
+        QCOMPARE(proxy.ReverseString("abc𝄞d").value(), QString("d𝄞cba"));
     } else {
         QVERIFY(!error.isEmpty());
     }
@@ -154,14 +154,14 @@ void ServerServiceTest::badCallsFailAlone()
     raw.flush();
     QVERIFY(raw.state() == QAbstractSocket::UnconnectedState || raw.waitForDisconnected(10000));
 
-    QCOMPARE(client.proxy.EchoString("still here"), QString("still here"));
-    QCOMPARE(admin.proxy.EchoString("and here"), QString("and here"));
+    QCOMPARE(client.proxy.EchoString("still here").value(), QString("still here"));
+    QCOMPARE(admin.proxy.EchoString("and here").value(), QString("and here"));
 }
 
 void ServerServiceTest::registryAndOperatorLists()
 {
     RemoteValue out;
-    QVERIFY(admin.proxy.smGetZtLst(out));
+    QVERIFY(admin.proxy.Raw(Wire::Method::smGetZtLst, RemoteValue(), out));
     const DataPacket list = DataPacket::fromXml(out.toText());
     QCOMPARE(list.rowCount(), 3);
     QStringList folders;
@@ -170,7 +170,7 @@ void ServerServiceTest::registryAndOperatorLists()
     QCOMPARE(folders, (QStringList{ShopA, ShopB, ShopPool}));
 
     RemoteValue names;
-    QVERIFY(admin.proxy.smGetYhLb(ShopA, names));
+    QVERIFY(admin.proxy.Raw(Wire::Method::smGetYhLb, ShopA, names));
     const DataPacket operators = DataPacket::fromXml(names.toText());
     QStringList all;
     for (int r = 0; r < operators.rowCount(); ++r)
@@ -179,8 +179,8 @@ void ServerServiceTest::registryAndOperatorLists()
 
     // A folder that is no account-set folder name is refused before any path is made.
     RemoteValue none;
-    QVERIFY(!admin.proxy.smGetYhLb(QString("../data"), none));
-    QVERIFY(!admin.proxy.smGetYhLb(QString("nosuchset"), none));
+    QVERIFY(!admin.proxy.Raw(Wire::Method::smGetYhLb, QString("../data"), none));
+    QVERIFY(!admin.proxy.Raw(Wire::Method::smGetYhLb, QString("nosuchset"), none));
 }
 
 void ServerServiceTest::login_data()
@@ -279,7 +279,8 @@ void ServerServiceTest::getSjStopsAtTheFailingQuery()
 void ServerServiceTest::getSj1AnswersBinaryPackets()
 {
     RemoteValue out = RemoteValue::array({QString(), RemoteValue()});
-    QVERIFY(admin.proxy.smGetSj1(
+    QVERIFY(admin.proxy.Raw(
+        Wire::Method::smGetSj1,
         RemoteValue::array({admin.id, admin.userOle(), qint32(2),
                             TestClient::texts({"select ygxm, qx from czy where ygxm = '管理员'"}), ShopA}),
         out));
@@ -513,8 +514,8 @@ void ServerServiceTest::templates()
         RemoteValue out = RemoteValue::array({QString()});
         const RemoteValue in =
             RemoteValue::array({admin.userOle(), qint32(8), ShopA, type, name, mbPacket(content)});
-        const bool ok =
-            QString(method) == "smMbJr" ? admin.proxy.smMbJr(in, out) : admin.proxy.smMbXg(in, out);
+        const bool ok = QString(method) == "smMbJr" ? admin.proxy.Raw(Wire::Method::smMbJr, in, out)
+                                                    : admin.proxy.Raw(Wire::Method::smMbXg, in, out);
         reStr = out.at(0).toText();
         return ok;
     };
@@ -529,7 +530,8 @@ void ServerServiceTest::templates()
     QVERIFY(call("smMbXg", "ShdMb", "测试模板", QByteArray("replaced\0", 9), reStr));
 
     RemoteValue out = RemoteValue::array({QString(), RemoteValue()});
-    QVERIFY(admin.proxy.smGetSj1(
+    QVERIFY(admin.proxy.Raw(
+        Wire::Method::smGetSj1,
         RemoteValue::array(
             {admin.id, admin.userOle(), qint32(2),
              TestClient::texts({"select mb from dymb where mblx = 'ShdMb' and mbm = '测试模板'"}), ShopA}),
@@ -539,9 +541,10 @@ void ServerServiceTest::templates()
 
     // A template value that is no packet is refused.
     RemoteValue bad = RemoteValue::array({QString()});
-    QVERIFY(!admin.proxy.smMbJr(RemoteValue::array({admin.userOle(), qint32(8), ShopA, QString("ShdMb"),
-                                                    QString("坏"), QByteArray("zz")}),
-                                bad));
+    QVERIFY(!admin.proxy.Raw(Wire::Method::smMbJr,
+                             RemoteValue::array({admin.userOle(), qint32(8), ShopA, QString("ShdMb"),
+                                                 QString("坏"), QByteArray("zz")}),
+                             bad));
     QCOMPARE(f.pool()->UsedCount(), 0);
 }
 
@@ -552,9 +555,9 @@ void ServerServiceTest::exitEndsTheSession()
     QVERIFY(client.login(ShopB, "管理员", ""));
     QVERIFY(f.runtime->Sessions().HasSession(client.id));
     RemoteValue unused;
-    QVERIFY(client.proxy.smExit(RemoteValue::array({client.id}), unused));
+    QVERIFY(client.proxy.Raw(Wire::Method::smExit, RemoteValue::array({client.id}), unused));
     QVERIFY(!f.runtime->Sessions().HasSession(client.id));
-    QVERIFY(client.proxy.smExit(RemoteValue::array({client.id}), unused));
+    QVERIFY(client.proxy.Raw(Wire::Method::smExit, RemoteValue::array({client.id}), unused));
 }
 
 void ServerServiceTest::sessionsSurviveStopAndStart()

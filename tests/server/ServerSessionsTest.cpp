@@ -1,5 +1,6 @@
-#include "ServerClass.h"
+#include "server/core/ServerClass.h"
 
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 
@@ -31,6 +32,7 @@ class ServerSessionsTest : public QObject {
 private slots:
     void newIdsComeFromTheClock();
     void idsStayDistinctWhenTheClockStandsStill();
+    void guessesAroundTheLoginTimeFindNothing();
     void existingIdKeepsItsAccountSet();
     void idsAndFoldersIgnoreCase();
     void relayReachesOthersOfTheSameAccountSet();
@@ -50,9 +52,11 @@ void ServerSessionsTest::newIdsComeFromTheClock()
     QString a, b;
     QVERIFY(sessions.AddSc(a, "shop1"));
     QVERIFY(sessions.AddSc(b, "shop1"));
-    QCOMPARE(a, QString("110615080000000"));
-    QCOMPARE(a.size(), 15);
-    QVERIFY(a != b);
+    // The login time, then 128 random bits in lower-case hex.
+    static const QRegularExpression form(QStringLiteral("^110615080000000[0-9a-f]{32}$"));
+    QVERIFY2(form.match(a).hasMatch(), qPrintable(a));
+    QVERIFY(b.startsWith(QStringLiteral("110615080000001")));
+    QVERIFY(a.mid(15) != b.mid(15));
     QCOMPARE(sessions.SessionCount(), 2);
 }
 
@@ -67,6 +71,34 @@ void ServerSessionsTest::idsStayDistinctWhenTheClockStandsStill()
         ids.insert(id);
     }
     QCOMPARE(ids.size(), 3);
+}
+
+void ServerSessionsTest::guessesAroundTheLoginTimeFindNothing()
+{
+    // A stranger who knows the login moment tries every millisecond around it, with
+    // and without letter-case changes, as poll and as logout.
+    MinuteTick tick;
+    const QDateTime login(QDate(2011, 6, 15), QTime(8, 0, 5));
+    TServerClasses sessions(tick, [login] { return login; });
+    QString victim, other;
+    QVERIFY(sessions.AddSc(victim, "shop1"));
+    QVERIFY(sessions.AddSc(other, "shop1"));
+    QVERIFY(sessions.AddCmd(other, "shop1", command(1134, "for the victim")));
+
+    for (int i = 0; i < 10000; ++i) {
+        const QString guess = login.addMSecs(i - 5000).toString(QStringLiteral("yyMMddHHmmsszzz"));
+        const QString upper = guess + victim.mid(15, 8).toUpper();
+        QCOMPARE(sessions.GetCmd(i % 2 ? guess : upper).MessageID, -1);
+        sessions.FreeSc(guess);
+    }
+    QVERIFY(sessions.HasSession(victim));
+    // The relayed change still reaches its owner, who can still log out, with the ID
+    // in any letter case.
+    const TCommandInfo got = sessions.GetCmd(victim.toUpper());
+    QCOMPARE(got.MessageID, 1134);
+    QCOMPARE(got.Par1, QString("for the victim"));
+    QVERIFY(sessions.FreeSc(victim.toUpper()));
+    QVERIFY(!sessions.HasSession(victim));
 }
 
 void ServerSessionsTest::existingIdKeepsItsAccountSet()

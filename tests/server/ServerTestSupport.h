@@ -3,14 +3,14 @@
 // A real service on a loopback port in a temporary root, and clients that talk to
 // it through the real proxy.
 
-#include "CommandInfo.h"
-#include "DataPacket.h"
-#include "DbCons.h"
-#include "Md5.h"
-#include "RemoteConnection.h"
-#include "ServerMethodsClient.h"
-#include "IniFile.h"
-#include "ServerRuntime.h"
+#include "platform/dataset/DataPacket.h"
+#include "platform/remote/RemoteConnection.h"
+#include "server/core/DbCons.h"
+#include "server/core/ServerRuntime.h"
+#include "shared/CommandInfo.h"
+#include "shared/IniFile.h"
+#include "shared/Md5.h"
+#include "shared/ServerMethodsClient.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
@@ -75,7 +75,8 @@ struct ServerFixture {
         }
         runtime->SetPortOverride(0);
         IniFile(runtime->Paths().iniFile)
-            .writeInt(QLatin1String(ServerSettings::ServiceSection), QStringLiteral("PollHoldMs"), pollHoldMs);
+            .writeInt(QLatin1String(ServerSettings::ServiceSection), QStringLiteral("PollHoldMs"),
+                      pollHoldMs);
         if (!runtime->StartService(&error)) {
             qWarning() << "start:" << error;
             return false;
@@ -108,7 +109,7 @@ public:
     {
         RemoteValue out =
             RemoteValue::array({id, QString(), RemoteValue::array({name, Md5Str(password), QString()})});
-        const bool ok = proxy.smDlYz(folder, out);
+        const bool ok = proxy.Raw(Wire::Method::smDlYz, folder, out);
         if (reStr)
             *reStr = out.at(1).toText();
         if (ok) {
@@ -135,7 +136,8 @@ public:
     bool getSj2(const QStringList &sql, RemoteValue &out, int needQx = 2)
     {
         out = RemoteValue::array({QString(), RemoteValue()});
-        return proxy.smGetSj2(RemoteValue::array({id, userOle(), qint32(needQx), texts(sql), dbDir}), out);
+        return proxy.Raw(Wire::Method::smGetSj2,
+                         RemoteValue::array({id, userOle(), qint32(needQx), texts(sql), dbDir}), out);
     }
 
     // One query through smGetSj2; fails the test when the query fails.
@@ -156,7 +158,8 @@ public:
         out = RemoteValue::array({QString(), CmdInfoToOle(cmd)});
         const RemoteValue in =
             RemoteValue::array({id, userOle(), qint32(needQx), texts(exeSql), openSql, dbDir});
-        return bestEffort ? proxy.smExCmd2(in, out) : proxy.smExCmd(in, out);
+        return bestEffort ? proxy.Raw(Wire::Method::smExCmd2, in, out)
+                          : proxy.Raw(Wire::Method::smExCmd, in, out);
     }
 
     bool exec(const QStringList &exeSql)
@@ -172,7 +175,7 @@ public:
     TCommandInfo poll()
     {
         RemoteValue out;
-        proxy.smGetCmd(id, out);
+        proxy.Raw(Wire::Method::smGetCmd, id, out);
         return CmdInfoFromOle(out);
     }
 

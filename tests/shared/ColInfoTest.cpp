@@ -1,5 +1,5 @@
-#include "ColInfo.h"
-#include "DefaultColInfos.h"
+#include "shared/ColInfo.h"
+#include "shared/DefaultColInfos.h"
 
 #include <QDir>
 #include <QFile>

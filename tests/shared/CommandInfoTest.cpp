@@ -1,4 +1,4 @@
-#include "CommandInfo.h"
+#include "shared/CommandInfo.h"
 
 #include <QSet>
 #include <QTest>

@@ -1,7 +1,7 @@
-#include "DefaultColInfos.h"
-#include "DataPacket.h"
-#include "Decimal.h"
-#include "XtszInfo.h"
+#include "shared/DefaultColInfos.h"
+#include "platform/dataset/DataPacket.h"
+#include "platform/dataset/Decimal.h"
+#include "shared/XtszInfo.h"
 
 #include <QtTest>
 

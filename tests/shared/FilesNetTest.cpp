@@ -1,6 +1,6 @@
-#include "Folders.h"
-#include "Md5.h"
-#include "Net.h"
+#include "shared/Folders.h"
+#include "shared/Md5.h"
+#include "shared/Net.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "FormText.h"
+#include "shared/FormText.h"
 
 #include <QComboBox>
 #include <QGroupBox>

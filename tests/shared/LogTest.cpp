@@ -1,8 +1,9 @@
-#include "Log.h"
-#include "Messages.h"
-#include "ScriptedPrompter.h"
+#include "shared/Log.h"
+#include "platform/ui/ScriptedPrompter.h"
+#include "shared/Messages.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,6 +36,15 @@ void writeLines(const QString &path, const QStringList &lines)
         file.write(line.toUtf8() + "\r\n");
 }
 
+bool ownerOnly(const QString &path)
+{
+    const QFile::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                      QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                      QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFile::Permissions p = QFileInfo(path).permissions();
+    return !(p & others) && (p & QFileDevice::ReadOwner) && (p & QFileDevice::WriteOwner);
+}
+
 const QRegularExpression
     headerLine(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} 错误号：(\\d+)$"));
 
@@ -46,7 +56,11 @@ private slots:
     void keepsFirstHundredOldLines();
     void createsFileAndFolders();
     void staysAtMostHundredAndTwoLines();
-    void multiLineDetailUsesCrLf();
+    void multiLineDetailStaysOnItsLine();
+    void hostileDetailsAreBoundedMaskedAndEscaped_data();
+    void hostileDetailsAreBoundedMaskedAndEscaped();
+    void hugeDetailIsCutAndMarked();
+    void fileIsOwnerOnly();
     void concurrentWritersKeepEntriesWhole();
     void unwritableFileIsAResult();
     void errorBoxShowsNumberAndLogsDetail();
@@ -103,14 +117,86 @@ void LogTest::staysAtMostHundredAndTwoLines()
     }
 }
 
-void LogTest::multiLineDetailUsesCrLf()
+void LogTest::multiLineDetailStaysOnItsLine()
 {
+    // Line breaks of a detail (database errors have several lines) are escaped, so
+    // every entry is exactly two lines and nothing in a detail can start a line.
     const QString path = m_dir.filePath(QStringLiteral("multi.txt"));
     QVERIFY(WriteLog(QStringLiteral("第一行\n第二行\r\n第三行"), path, 1));
     const QByteArray bytes = readAll(path);
     QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
-    QCOMPARE(readLines(path).mid(1), (QStringList{QStringLiteral("    错误内容：第一行"),
-                                                  QStringLiteral("第二行"), QStringLiteral("第三行")}));
+    QCOMPARE(readLines(path).mid(1),
+             QStringList{QStringLiteral("    错误内容：第一行\\n第二行\\r\\n第三行")});
+}
+
+void LogTest::hostileDetailsAreBoundedMaskedAndEscaped_data()
+{
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QString>("logged");
+    QTest::addColumn<QString>("absent");
+
+    QTest::newRow("forged entry") << QStringLiteral("x\n2026-01-01 00:00:00 错误号：1\n    错误内容：假")
+                                  << QStringLiteral("x\\n2026-01-01 00:00:00 错误号：1\\n    错误内容：假")
+                                  << QString();
+    QTest::newRow("controls") << QStringLiteral("a\tb\x01"
+                                                "c\x7f\u2028d\\e")
+                              << QStringLiteral("a\\tb\\x01c\\x7f\\u{2028}d\\\\e") << QString();
+    QTest::newRow("mm assignment")
+        << QStringLiteral("update czy set MM = 'e10adc3949ba59abbe56e057f20f883e', qx = '1' where ygxm = 'a'")
+        << QStringLiteral("update czy set MM = '***', qx = '1' where ygxm = 'a'")
+        << QStringLiteral("e10adc3949ba59abbe56e057f20f883e");
+    QTest::newRow("mm quoted quote") << QStringLiteral("select 1 from czy where mm='ab''cd' and 1=1")
+                                     << QStringLiteral("select 1 from czy where mm='***' and 1=1")
+                                     << QStringLiteral("ab''cd");
+    QTest::newRow("digest in insert")
+        << QStringLiteral(
+               "insert into czy(ygxm, mm, qx) values ('b', 'E10ADC3949BA59ABBE56E057F20F883E', '0')")
+        << QStringLiteral("insert into czy(ygxm, mm, qx) values ('b', '***', '0')")
+        << QStringLiteral("E10ADC3949BA59ABBE56E057F20F883E");
+    QTest::newRow("harmless") << QStringLiteral("select mmx = 'keep' from t")
+                              << QStringLiteral("select mmx = 'keep' from t") << QString();
+}
+
+void LogTest::hostileDetailsAreBoundedMaskedAndEscaped()
+{
+    QFETCH(QString, detail);
+    QFETCH(QString, logged);
+    QFETCH(QString, absent);
+    const QString path = m_dir.filePath(QStringLiteral("hostile.txt"));
+    QFile::remove(path);
+    QVERIFY(WriteLog(detail, path, 7));
+    const QStringList lines = readLines(path);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(headerLine.match(lines.at(0)).hasMatch());
+    QCOMPARE(lines.at(1), QStringLiteral("    错误内容：") + logged);
+    if (!absent.isEmpty())
+        QVERIFY(!readAll(path).contains(absent.toUtf8()));
+}
+
+void LogTest::hugeDetailIsCutAndMarked()
+{
+    // A 16 MiB folder name logged several times keeps the log small and fast.
+    const QString path = m_dir.filePath(QStringLiteral("huge.txt"));
+    const QString huge = QString(16 * 1024 * 1024, QLatin1Char('a'));
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(WriteLog(QStringLiteral("账套文件夹名无效：") + huge, path, 9));
+    QVERIFY(QFileInfo(path).size() < 64 * 1024);
+    const QStringList lines = readLines(path);
+    QCOMPARE(lines.size(), 10);
+    QVERIFY(lines.at(1).size() < 4096 + 100);
+    QVERIFY(lines.at(1).endsWith(QStringLiteral("（已截断，原文共 %1 字符）").arg(huge.size() + 9)));
+}
+
+void LogTest::fileIsOwnerOnly()
+{
+    const QString path = m_dir.filePath(QStringLiteral("mode/Log.txt"));
+    QVERIFY(WriteLog(QStringLiteral("x"), path, 1));
+    QVERIFY(ownerOnly(path));
+    // An existing file made by others is narrowed on the next entry.
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    QVERIFY(WriteLog(QStringLiteral("y"), path, 1));
+    QVERIFY(ownerOnly(path));
 }
 
 void LogTest::concurrentWritersKeepEntriesWhole()

@@ -1,6 +1,6 @@
-#include "Decimal.h"
-#include "Money.h"
-#include "Text.h"
+#include "platform/dataset/Decimal.h"
+#include "shared/Money.h"
+#include "shared/Text.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "Messages.h"
-#include "ScriptedPrompter.h"
+#include "platform/ui/ScriptedPrompter.h"
+#include "shared/Messages.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
-#include "QtPrompter.h"
-#include "InputTextDialog.h"
-#include "Messages.h"
+#include "platform/ui/QtPrompter.h"
+#include "platform/ui/InputTextDialog.h"
+#include "shared/Messages.h"
 
 #include <QApplication>
 #include <QLabel>

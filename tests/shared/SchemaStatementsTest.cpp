@@ -1,5 +1,5 @@
-#include "AccountSetDb.h"
-#include "SqlText.h"
+#include "shared/AccountSetDb.h"
+#include "shared/SqlText.h"
 
 #include <QTest>
 

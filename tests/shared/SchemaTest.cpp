@@ -1,11 +1,11 @@
-#include "AccountSetDb.h"
-#include "Decimal.h"
-#include "FbAttachment.h"
-#include "FbEnvironment.h"
-#include "FbError.h"
-#include "FbTransaction.h"
-#include "MyDataSet.h"
-#include "SqlText.h"
+#include "platform/dataset/Decimal.h"
+#include "platform/firebird/FbAttachment.h"
+#include "platform/firebird/FbEnvironment.h"
+#include "platform/firebird/FbError.h"
+#include "platform/firebird/FbTransaction.h"
+#include "shared/AccountSetDb.h"
+#include "shared/MyDataSet.h"
+#include "shared/SqlText.h"
 
 #include <QDir>
 #include <QFile>
@@ -315,7 +315,9 @@ void SchemaTest::registryRefusesNamesDifferingInCase()
     FbAttachment registry = FbAttachment::open(dataDir() + "/main.mdb");
     const DataPacket password = registry.select("select mm from ztglmm");
     QCOMPARE(password.rowCount(), 1);
-    QCOMPARE(password.rows[0][0].toString(), QString("583"));
+    // The default administration password ships as a digest, not in clear.
+    QVERIFY(password.rows[0][0].toString().startsWith("$p$"));
+    QVERIFY(!password.rows[0][0].toString().contains("583"));
 
     registry.execute("insert into ztlb(ztm, ztdir, bz, jlrq) values ('shopa','shopa','', current_timestamp)");
     QVERIFY_THROWS_EXCEPTION(

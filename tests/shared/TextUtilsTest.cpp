@@ -1,7 +1,7 @@
-#include "Ini.h"
-#include "IniFile.h"
-#include "Net.h"
-#include "Text.h"
+#include "shared/Ini.h"
+#include "shared/IniFile.h"
+#include "shared/Net.h"
+#include "shared/Text.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "ScriptedPrompter.h"
-#include "Text.h"
-#include "User.h"
+#include "platform/ui/ScriptedPrompter.h"
+#include "shared/Text.h"
+#include "shared/User.h"
 
 #include <QTest>
 

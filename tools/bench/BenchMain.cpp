@@ -1,11 +1,11 @@
 // pellomar-bench: figures of the service against the embedded engine running the same
 // statements in this process, in the same run. See the README for how to run it.
-#include "BenchStats.h"
-#include "BenchWork.h"
+#include "tools/bench/BenchStats.h"
+#include "tools/bench/BenchWork.h"
 
-#include "DataPacket.h"
-#include "FbTransaction.h"
-#include "ServerRuntime.h"
+#include "platform/dataset/DataPacket.h"
+#include "platform/firebird/FbTransaction.h"
+#include "server/core/ServerRuntime.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -46,7 +46,8 @@ QString ratioLine(const QString &what, const Samples &raw, const Samples &server
 }
 
 // Runs raw and server in alternating turns, so both see the same machine.
-void compare(const QString &what, int rounds, const std::function<void()> &raw, const std::function<void()> &server)
+void compare(const QString &what, int rounds, const std::function<void()> &raw,
+             const std::function<void()> &server)
 {
     for (int i = 0; i < qMin(rounds, 10); ++i) { // warm caches and prepared paths
         raw();
@@ -112,14 +113,16 @@ void ensureData(const ServerRuntime &runtime, const Options &o)
     // Six running digits: a benchmark saves far more than a thousand notes a day.
     con.execute(QStringLiteral("delete from bhgz where stm = 'shdzb'"));
     con.execute(QStringLiteral("insert into bhgz(stm, qz, bhw) values ('shdzb', 'No.', '4226')"));
-    const int have = con.select(QStringLiteral("select count(*) as n from shdzb where lsh starting with '2010'"))
-                         .value(0, QStringLiteral("n"))
-                         .toInt();
+    const int have =
+        con.select(QStringLiteral("select count(*) as n from shdzb where lsh starting with '2010'"))
+            .value(0, QStringLiteral("n"))
+            .toInt();
     if (have >= o.notes) {
         printLine(QStringLiteral("account set: %1 generated notes present").arg(have));
         return;
     }
-    printLine(QStringLiteral("generating %1 notes with %2 lines each ...").arg(o.notes - have).arg(o.linesPerNote));
+    printLine(
+        QStringLiteral("generating %1 notes with %2 lines each ...").arg(o.notes - have).arg(o.linesPerNote));
     QElapsedTimer t;
     t.start();
     constexpr int chunk = 20000;
@@ -133,9 +136,10 @@ void ensureData(const ServerRuntime &runtime, const Options &o)
 
 void loadRun(const Options &o, const QString &password)
 {
-    printLine(QStringLiteral("\n== load: %1 workstations for %2 s (a page every 2 s, a 10-line save every 5 s) ==")
-                  .arg(o.workstations)
-                  .arg(o.seconds));
+    printLine(
+        QStringLiteral("\n== load: %1 workstations for %2 s (a page every 2 s, a 10-line save every 5 s) ==")
+            .arg(o.workstations)
+            .arg(o.seconds));
     QProcess server;
     server.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -263,15 +267,17 @@ void loadRun(const Options &o, const QString &password)
     for (auto &th : threads)
         th.join();
 
-    printLine(QStringLiteral("workstations started: %1, failures: %2%3")
-                  .arg(started.load())
-                  .arg(failures.load())
-                  .arg(failureTexts.isEmpty() ? QString() : QStringLiteral(" (") + failureTexts.join("; ") + ")"));
+    printLine(
+        QStringLiteral("workstations started: %1, failures: %2%3")
+            .arg(started.load())
+            .arg(failures.load())
+            .arg(failureTexts.isEmpty() ? QString() : QStringLiteral(" (") + failureTexts.join("; ") + ")"));
     printLine(QStringLiteral("run took %1 s until the last answer").arg(loadMs / 1000.0, 0, 'f', 1));
     printLine(QStringLiteral("reads (count + page 1..50): ") + reads.summary());
     printLine(QStringLiteral("saves (10 lines):           ") + saves.summary());
     printLine(QStringLiteral("commands relayed to polls:  %1").arg(relayed.load()));
-    printLine(QStringLiteral("server before: %1 | peak: %2 | after: %3").arg(before.text(), peak.text(), after.text()));
+    printLine(QStringLiteral("server before: %1 | peak: %2 | after: %3")
+                  .arg(before.text(), peak.text(), after.text()));
 }
 
 } // namespace
@@ -281,8 +287,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pellomar-bench"));
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Measures the service against the embedded engine running the same statements in-process."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Measures the service against the embedded engine running the same statements in-process."));
     parser.addHelpOption();
     parser.addOption({"root", "Server root to build or reuse (default: a temporary folder).", "dir"});
     parser.addOption({"notes", "Notes in the generated account set (default 100000).", "n"});
@@ -348,42 +354,58 @@ int main(int argc, char *argv[])
             printLine(QStringLiteral("cannot log in: ") + error);
             return 1;
         }
-        printLine(QStringLiteral("\n== one client, raw = the same statements on the embedded engine in-process =="));
-        compare(QStringLiteral("list page 1..50"), 200, [&] { raw.listPage(1, 50); }, [&] { remote.listPage(1, 50); });
-        compare(QStringLiteral("last list page"), 10, [&] { raw.listPage(o.notes - 49, o.notes); },
-                [&] { remote.listPage(o.notes - 49, o.notes); });
+        printLine(QStringLiteral(
+            "\n== one client, raw = the same statements on the embedded engine in-process =="));
+        compare(
+            QStringLiteral("list page 1..50"), 200, [&] { raw.listPage(1, 50); },
+            [&] { remote.listPage(1, 50); });
+        compare(
+            QStringLiteral("last list page"), 10, [&] { raw.listPage(o.notes - 49, o.notes); },
+            [&] { remote.listPage(o.notes - 49, o.notes); });
         auto *random = QRandomGenerator::global();
         QString lsh;
-        const auto pick = [&] { lsh = QStringLiteral("2010%1").arg(random->bounded(o.notes), 13, 10, QLatin1Char('0')); };
-        compare(QStringLiteral("one note's lines"), 500, [&] { pick(); raw.noteLines(lsh); },
-                [&] { remote.noteLines(lsh); });
+        const auto pick = [&] {
+            lsh = QStringLiteral("2010%1").arg(random->bounded(o.notes), 13, 10, QLatin1Char('0'));
+        };
+        compare(
+            QStringLiteral("one note's lines"), 500,
+            [&] {
+                pick();
+                raw.noteLines(lsh);
+            },
+            [&] { remote.noteLines(lsh); });
         int n = 0;
-        compare(QStringLiteral("10-line save"), 200, [&] { raw.save(10, QStringLiteral("raw%1").arg(n++)); },
-                [&] { remote.save(10, QStringLiteral("srv%1").arg(n++)); });
+        compare(
+            QStringLiteral("10-line save"), 200, [&] { raw.save(10, QStringLiteral("raw%1").arg(n++)); },
+            [&] { remote.save(10, QStringLiteral("srv%1").arg(n++)); });
 
         printLine(QStringLiteral("\n== saves per second (10 lines), raw with in-process numbering =="));
         for (int clients : {1, 10, 50}) {
             std::atomic_int k{0};
             const Throughput r = runClients(clients, o.throughputSeconds, [&] {
                 auto side = std::make_shared<RawSide>(dbPath, numbering, serials, DbDir);
-                return std::function<bool()>([&, side] { return side->save(10, QStringLiteral("tr%1").arg(k++)); });
+                return std::function<bool()>(
+                    [&, side] { return side->save(10, QStringLiteral("tr%1").arg(k++)); });
             });
             const Throughput s = runClients(clients, o.throughputSeconds, [&] {
                 auto side = std::make_shared<RemoteSide>();
                 QString e;
                 side->open(port, password, DbDir, e);
-                return std::function<bool()>([&, side] { return side->save(10, QStringLiteral("ts%1").arg(k++)); });
+                return std::function<bool()>(
+                    [&, side] { return side->save(10, QStringLiteral("ts%1").arg(k++)); });
             });
-            printLine(QStringLiteral("%1 clients: raw %2/s (%3 refused) | server %4/s (%5 refused) | %6 % of raw")
-                          .arg(clients, 2)
-                          .arg(r.perSecond, 0, 'f', 1)
-                          .arg(r.refused)
-                          .arg(s.perSecond, 0, 'f', 1)
-                          .arg(s.refused)
-                          .arg(100.0 * s.perSecond / qMax(1e-9, r.perSecond), 0, 'f', 0));
+            printLine(
+                QStringLiteral("%1 clients: raw %2/s (%3 refused) | server %4/s (%5 refused) | %6 % of raw")
+                    .arg(clients, 2)
+                    .arg(r.perSecond, 0, 'f', 1)
+                    .arg(r.refused)
+                    .arg(s.perSecond, 0, 'f', 1)
+                    .arg(s.refused)
+                    .arg(100.0 * s.perSecond / qMax(1e-9, r.perSecond), 0, 'f', 0));
         }
 
-        printLine(QStringLiteral("\n== relay A -> B (B long-polls; from A's save call to B holding the command) =="));
+        printLine(QStringLiteral(
+            "\n== relay A -> B (B long-polls; from A's save call to B holding the command) =="));
         {
             std::mutex timesLock;
             QHash<QString, QElapsedTimer> sentAt;
@@ -404,8 +426,9 @@ int main(int argc, char *argv[])
                     const TCommandInfo cmd = b.poll();
                     if (cmd.MessageID != CmdDocAdded)
                         continue;
-                    const QString marker =
-                        DataPacket::fromXml(cmd.NeiRon.at(0).toText()).value(0, QStringLiteral("bz")).toString();
+                    const QString marker = DataPacket::fromXml(cmd.NeiRon.at(0).toText())
+                                               .value(0, QStringLiteral("bz"))
+                                               .toString();
                     std::lock_guard l(timesLock);
                     if (sentAt.contains(marker)) {
                         const qint64 at = sentAt[marker].nsecsElapsed();

@@ -1,4 +1,4 @@
-#include "BenchStats.h"
+#include "tools/bench/BenchStats.h"
 
 #include <QFile>
 
@@ -12,13 +12,16 @@ double Samples::percentile(double p) const
         return 0;
     std::vector<double> sorted = m_values;
     std::sort(sorted.begin(), sorted.end());
-    const auto index = size_t(qBound(0.0, p / 100.0 * double(sorted.size() - 1) + 0.5, double(sorted.size() - 1)));
+    const auto index =
+        size_t(qBound(0.0, p / 100.0 * double(sorted.size() - 1) + 0.5, double(sorted.size() - 1)));
     return sorted[index];
 }
 
 double Samples::mean() const
 {
-    return m_values.empty() ? 0 : std::accumulate(m_values.begin(), m_values.end(), 0.0) / double(m_values.size());
+    return m_values.empty()
+               ? 0
+               : std::accumulate(m_values.begin(), m_values.end(), 0.0) / double(m_values.size());
 }
 
 QString Samples::summary() const

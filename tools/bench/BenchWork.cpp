@@ -1,9 +1,9 @@
-#include "BenchWork.h"
+#include "tools/bench/BenchWork.h"
 
-#include "BianHaoGuiZe.h"
-#include "DataPacket.h"
-#include "FbTransaction.h"
-#include "Md5.h"
+#include "platform/dataset/DataPacket.h"
+#include "platform/firebird/FbTransaction.h"
+#include "server/core/BianHaoGuiZe.h"
+#include "shared/Md5.h"
 
 namespace {
 
@@ -28,7 +28,8 @@ QString count()
 
 QString page(int from, int to)
 {
-    return QStringLiteral("select ") + Fields + QStringLiteral(" from shdzb order by djbh desc rows %1 to %2").arg(from).arg(to);
+    return QStringLiteral("select ") + Fields +
+           QStringLiteral(" from shdzb order by djbh desc rows %1 to %2").arg(from).arg(to);
 }
 
 QString lines(const QString &lsh)
@@ -38,11 +39,12 @@ QString lines(const QString &lsh)
 
 QStringList save(int lines, const QString &marker)
 {
-    QStringList list{QStringLiteral("insert into shdzb(LSH,DJBH,DDH,KHMC,JSR,DJJE,YWRQ,LRSJ,LRY,BZ,YX) values "
-                                    "('||L|S|H||','||D|J|B|H||','','客户甲','',%1,'2011-6-15',current_timestamp,"
-                                    "'管理员','%2',1)")
-                         .arg(lines * 10)
-                         .arg(marker)};
+    QStringList list{
+        QStringLiteral("insert into shdzb(LSH,DJBH,DDH,KHMC,JSR,DJJE,YWRQ,LRSJ,LRY,BZ,YX) values "
+                       "('||L|S|H||','||D|J|B|H||','','客户甲','',%1,'2011-6-15',current_timestamp,"
+                       "'管理员','%2',1)")
+            .arg(lines * 10)
+            .arg(marker)};
     for (int i = 1; i <= lines; ++i)
         list << QStringLiteral("insert into shdcb(lsh, xh, spmc, xhgg, dw, dj, sl, je) values "
                                "('||L|S|H||', %1, '商品%1', 'M%1', '个', 1, 10, 10)")
@@ -76,7 +78,8 @@ QString generate(int firstNote, int notes, int linesPerNote)
 
 } // namespace BenchSql
 
-RawSide::RawSide(const QString &databasePath, TBianHaoLocks &numbering, TLshSource &serials, const QString &dbDir)
+RawSide::RawSide(const QString &databasePath, TBianHaoLocks &numbering, TLshSource &serials,
+                 const QString &dbDir)
     : m_con(FbAttachment::open(databasePath)), m_numbering(numbering), m_serials(serials), m_dbDir(dbDir)
 {
 }
@@ -102,9 +105,8 @@ bool RawSide::save(int lines, const QString &marker)
     try {
         TBianHaoLocks::Reservation number;
         FbTransaction tr(m_con);
-        const TBianHaoGuiZeInfo rule =
-            BianHao::RuleFromPacket(tr.select(QStringLiteral("select * from bhgz where stm = 'shdzb'")),
-                                    QStringLiteral("shdzb"));
+        const TBianHaoGuiZeInfo rule = BianHao::RuleFromPacket(
+            tr.select(QStringLiteral("select * from bhgz where stm = 'shdzb'")), QStringLiteral("shdzb"));
         const QDateTime now = QDateTime::currentDateTime();
         const QString stem = BianHao::Stem(rule, now.date());
         number = m_numbering.Take(
@@ -112,9 +114,9 @@ bool RawSide::save(int lines, const QString &marker)
             [&] {
                 const DataPacket highest =
                     tr.select(BianHao::HighestNumberSql(QStringLiteral("shdzb"), stem, rule.Sun));
-                return BianHao::NextNumber(stem, rule.Sun,
-                                           highest.rowCount() ? highest.value(0, QStringLiteral("djbh")).toString()
-                                                              : QString());
+                return BianHao::NextNumber(
+                    stem, rule.Sun,
+                    highest.rowCount() ? highest.value(0, QStringLiteral("djbh")).toString() : QString());
             },
             [&](const QString &taken) { return BianHao::NextNumber(stem, rule.Sun, taken); });
         const QString djbh = number.Number();
@@ -140,12 +142,12 @@ bool RemoteSide::open(quint16 port, const QString &password, const QString &dbDi
     RemoteValue out = RemoteValue::array(
         {QString(), QString(), RemoteValue::array({QStringLiteral("管理员"), Md5Str(QString()), QString()})});
     try {
-        if (!m_proxy.smDlYz(dbDir, out)) {
+        if (!m_proxy.Raw(Wire::Method::smDlYz, dbDir, out)) {
             error = out.at(1).toText();
             return false;
         }
-    } catch (const RemoteError &e) {
-        error = e.text();
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
         return false;
     }
     m_id = out.at(0).toText();
@@ -163,10 +165,12 @@ bool RemoteSide::listPage(int from, int to)
 {
     RemoteValue out = RemoteValue::array({QString(), RemoteValue()});
     try {
-        return m_proxy.smGetSj1(RemoteValue::array({m_id, m_user, qint32(2),
-                                                    texts({BenchSql::count(), BenchSql::page(from, to)}), m_dbDir}),
-                                out);
-    } catch (const RemoteError &) {
+        return m_proxy.Raw(
+            Wire::Method::smGetSj1,
+            RemoteValue::array(
+                {m_id, m_user, qint32(2), texts({BenchSql::count(), BenchSql::page(from, to)}), m_dbDir}),
+            out);
+    } catch (const std::exception &) {
         return false;
     }
 }
@@ -175,9 +179,10 @@ bool RemoteSide::noteLines(const QString &lsh)
 {
     RemoteValue out = RemoteValue::array({QString(), RemoteValue()});
     try {
-        return m_proxy.smGetSj1(
+        return m_proxy.Raw(
+            Wire::Method::smGetSj1,
             RemoteValue::array({m_id, m_user, qint32(2), texts({BenchSql::lines(lsh)}), m_dbDir}), out);
-    } catch (const RemoteError &) {
+    } catch (const std::exception &) {
         return false;
     }
 }
@@ -189,17 +194,17 @@ bool RemoteSide::save(int lines, const QString &marker, QString *reason)
     cmd.Par1 = QStringLiteral("shdzb");
     RemoteValue out = RemoteValue::array({QString(), QString(), CmdInfoToOle(cmd)});
     try {
-        const bool ok = m_proxy.smDjbcA(RemoteValue::array({m_id, m_user, qint32(12),
-                                                            texts(BenchSql::save(lines, marker)),
-                                                            texts({BenchSql::refresh()}), QStringLiteral("shdzb"),
-                                                            m_dbDir}),
-                                        out);
+        const bool ok =
+            m_proxy.Raw(Wire::Method::smDjbcA,
+                        RemoteValue::array({m_id, m_user, qint32(12), texts(BenchSql::save(lines, marker)),
+                                            texts({BenchSql::refresh()}), QStringLiteral("shdzb"), m_dbDir}),
+                        out);
         if (!ok && reason)
             *reason = out.at(1).toText();
         return ok;
-    } catch (const RemoteError &e) {
+    } catch (const std::exception &e) {
         if (reason)
-            *reason = e.text();
+            *reason = QString::fromUtf8(e.what());
         return false;
     }
 }
@@ -208,9 +213,10 @@ TCommandInfo RemoteSide::poll(bool *ok)
 {
     RemoteValue out;
     try {
-        m_proxy.smGetCmd(m_id, out);
+        QString error;
+        const bool answered = m_proxy.Raw(Wire::Method::smGetCmd, m_id, out, &error) || error.isEmpty();
         if (ok)
-            *ok = true;
+            *ok = answered;
         return CmdInfoFromOle(out);
     } catch (const std::exception &) {
         if (ok)

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "BianHaoLocks.h"
-#include "CommandInfo.h"
-#include "FbAttachment.h"
-#include "RemoteConnection.h"
-#include "ServerMethodsClient.h"
+#include "platform/firebird/FbAttachment.h"
+#include "platform/remote/RemoteConnection.h"
+#include "server/core/BianHaoLocks.h"
+#include "shared/CommandInfo.h"
+#include "shared/ServerMethodsClient.h"
 
 #include <QString>
 #include <QStringList>

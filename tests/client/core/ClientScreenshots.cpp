@@ -3,11 +3,11 @@
 //   xvfb-run -a ./client_screenshots OUTDIR
 // Not run by CTest.
 
-#include "ClientTestSupport.h"
-#include "DanJuLieBiao.h"
-#include "MyPageControl.h"
-#include "SuJuMuKuai.h"
-#include "ZuCuangKou.h"
+#include "client/app/ZuCuangKou.h"
+#include "client/core/SuJuMuKuai.h"
+#include "client/documents/DanJuLieBiao.h"
+#include "controls/MyPageControl.h"
+#include "tests/client/core/ClientTestSupport.h"
 
 #include <QAction>
 #include <QDir>
@@ -63,8 +63,8 @@ int main(int argc, char *argv[])
     ScopedPrompter scope(prompter);
     ClientWindows::RegisterChild(QStringLiteral("N27"), TChildWindowClass::Of<TFrmDanJuLieBiao>());
 
-    TDm1 dm;
-    TFrmZuCuangKou window(dm, root.path());
+    TClientSession session;
+    TFrmZuCuangKou window(session, root.path());
     QSignalSpy finished(&window, &TFrmZuCuangKou::StartUpFinished);
     ModalDriver driver;
     const quint16 port = server.port();

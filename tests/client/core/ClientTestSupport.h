@@ -1,17 +1,20 @@
 #pragma once
 
 // A client core against the real service: globals reset to a fresh client
-// root, the scripted prompter, and a driver that answers the modal dialogs
-// the flows open.
+// root, a direct log-in for tests that are not about the dialogs, the scripted
+// prompter, and a driver that answers the modal dialogs the flows open.
 
-#include "ClientGlobals.h"
-#include "DenLu.h"
-#include "FuWuQiPeiZhi.h"
-#include "Ini.h"
-#include "ScriptedPrompter.h"
-#include "ServerTestSupport.h"
-#include "XtszInfo.h"
-#include "ZangTaoXuanZe.h"
+#include "client/app/DenLu.h"
+#include "client/app/FuWuQiPeiZhi.h"
+#include "client/app/SessionFlow.h"
+#include "client/app/ZangTaoXuanZe.h"
+#include "client/core/ClientGlobals.h"
+#include "client/core/ClientSession.h"
+#include "client/core/SuJuMuKuai.h"
+#include "platform/ui/ScriptedPrompter.h"
+#include "shared/Ini.h"
+#include "shared/XtszInfo.h"
+#include "tests/server/ServerTestSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,8 +26,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "DataGrid.h"
-#include "DataSetModel.h"
+#include "platform/dataset/DataSetModel.h"
+#include "platform/grid/DataGrid.h"
 
 #include <functional>
 
@@ -174,4 +177,21 @@ inline bool LoginRaw(TestClient &client, const ServerFixture &server, const QStr
                      const QString &name, const QString &password = QString())
 {
     return client.open(server) && client.login(folder, name, password);
+}
+
+// The test server's address as the gateway takes it.
+inline TConParams LoopbackAddress(const ServerFixture &server)
+{
+    return TConParams{QStringLiteral("127.0.0.1"), server.port(), server.password()};
+}
+
+// Connects the gateway straight to the test server (no dialog) and logs in as
+// `name` on the account set in `folder`.
+inline Result<void> ConnectAndLogin(TDm1 &dm, const ServerFixture &server, const QString &folder,
+                                    const QString &name, const QString &password = QString())
+{
+    if (auto connected = dm.dmConToServer(LoopbackAddress(server)); !connected)
+        return connected;
+    SetCurZt(QStringLiteral("账套") + folder, folder);
+    return dm.dmDenLuYanZen(name, Md5Str(password));
 }

@@ -1,14 +1,33 @@
-// The start-up dialogs: server address checks, the account-set choice with
-// its local folders, and the child-window base's sizes.
+// The start-up dialogs: server address checks, the connection loop and the
+// log-in of the session flow, the account-set choice with its local folders,
+// how failures become boxes, and the child-window base's sizes.
 
-#include "BaseForm.h"
-#include "ClientTestSupport.h"
-#include "Ini.h"
-#include "SuJuMuKuai.h"
+#include "client/core/BaseForm.h"
+#include "client/core/FailureBox.h"
+#include "client/core/SuJuMuKuai.h"
+#include "shared/Ini.h"
+#include "tests/client/core/ClientTestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTcpServer>
 #include <QTest>
+
+namespace {
+
+const QString ConnectFailed = QStringLiteral("连接到服务器失败！请确认服务器是否开启及客户端配置是否正确！");
+
+// A loopback port nobody listens on.
+quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+} // namespace
 
 class DialogsTest : public QObject {
     Q_OBJECT
@@ -23,6 +42,10 @@ private slots:
     void addressAndPortChecks();
     void domainNameIsStoredAsSuch();
 
+    void wrongHostHintsAndAsksAgainUntilCancelled();
+    void loginThroughTheDialogs();
+    void failuresBecomeErrorBoxesOrHints();
+
     void choiceDeletesVanishedFoldersAndPreparesTheChosenOne();
     void choicePreselectsTheLastAccountSet();
     void choiceOfAnEmptyListIsRefused();
@@ -32,6 +55,8 @@ private slots:
 private:
     // Runs the choice dialog; `act` answers it once its list is filled.
     void runChoice(TDm1 &dm, const std::function<void(TFrmZangTaoXuanZe *)> &act);
+    // Connects the gateway straight to the test server.
+    bool connect(TDm1 &dm);
 
     ServerFixture m_server;
     std::unique_ptr<QTemporaryDir> m_root;
@@ -179,6 +204,94 @@ void DialogsTest::domainNameIsStoredAsSuch()
     QVERIFY(!again.HadSave);
 }
 
+void DialogsTest::wrongHostHintsAndAsksAgainUntilCancelled()
+{
+    TClientSession session;
+    TSessionFlow flow(session);
+    ModalDriver driver;
+    driver.connectTo(closedPort());
+    driver.cancelConnection();
+    QVERIFY(!flow.ConnectWithDialog());
+    QVERIFY(driver.done());
+    QVERIFY(!session.dm.IsConnected());
+
+    const QStringList hints = m_prompter.texts(ScriptedPrompter::Kind::Hint);
+    QCOMPARE(hints.size(), 1);
+    QVERIFY2(hints.first().startsWith(ConnectFailed), qPrintable(hints.first()));
+    // The platform's reason follows the fixed text.
+    QVERIFY(hints.first().size() > ConnectFailed.size());
+    // What the dialog confirmed is kept for the next start.
+    QCOMPARE(IniReadInt(ClientIni::PortKey, ClientIni::ServerSection, AppInfo.IniFile, 0),
+             int(AppInfo.SuJuFuWuDuanKou));
+}
+
+void DialogsTest::loginThroughTheDialogs()
+{
+    TClientSession session;
+    TSessionFlow flow(session);
+    ModalDriver driver;
+    driver.connectTo(m_server.port());
+    QVERIFY(flow.ConnectWithDialog());
+    QVERIFY(session.dm.IsConnected());
+    QCOMPARE(session.dm.Address().Port, m_server.port());
+    SetCurZt(QStringLiteral("账套a"), QStringLiteral("a"));
+
+    {
+        TFrmDenLu login(session.dm);
+        driver.login(QStringLiteral("管理员"), QStringLiteral("wrong"));
+        driver.login(QStringLiteral("管理员"));
+        login.exec();
+        QVERIFY(login.CanLogin);
+        QCOMPARE(login.cbb1->count(), 1);
+    }
+    QCOMPARE(m_prompter.texts(ScriptedPrompter::Kind::Hint), QStringList{QStringLiteral("用户密码错误！")});
+    QCOMPARE(CurUser.Name, QStringLiteral("管理员"));
+    QCOMPARE(CurUser.QuanXian, QString(268, QLatin1Char('1')));
+    QVERIFY(!session.dm.ClientID().isEmpty());
+    // The session wires the log-in to the watch.
+    QVERIFY(session.hub.Watching());
+    QCOMPARE(session.hub.ClientId(), session.dm.ClientID());
+    QCOMPARE(IniReadStr(TFrmDenLu::LastUserKey, TFrmDenLu::Section, CurZtIni), QStringLiteral("管理员"));
+
+    // The next login dialog of this account set offers the last operator.
+    TFrmDenLu again(session.dm);
+    driver.then<TFrmDenLu>([](TFrmDenLu *d) { d->btn2->click(); });
+    again.exec();
+    QVERIFY(!again.CanLogin);
+    QCOMPARE(again.cbb1->currentText(), QStringLiteral("管理员"));
+    session.dm.CloseDm();
+    QVERIFY(!session.hub.Watching());
+}
+
+void DialogsTest::failuresBecomeErrorBoxesOrHints()
+{
+    // A failure with a log number is an error box naming it, and is logged.
+    ShowFailure(
+        Failure::refused(QStringLiteral("数据查询失败！原因"), 2011040651736, QStringLiteral("原因")));
+    // Without one it is a hint with the text; a prefix goes in front.
+    ShowFailure(Failure::refused(QStringLiteral("用户密码错误！")));
+    ShowFailure(QStringLiteral("保存失败！"), Failure::transport(QStringLiteral("连接异常！201103261437")));
+    // A failure without text or number shows nothing.
+    ShowFailure(Failure::refused(QString()));
+    QCOMPARE(m_prompter.texts(ScriptedPrompter::Kind::Error),
+             QStringList{QStringLiteral("数据查询失败！原因错误号为：2011040651736")});
+    QCOMPARE(
+        m_prompter.texts(ScriptedPrompter::Kind::Hint),
+        (QStringList{QStringLiteral("用户密码错误！"), QStringLiteral("保存失败！连接异常！201103261437")}));
+    QCOMPARE(m_prompter.calls().size(), 3);
+    QFile log(AppInfo.LogFile);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(log.readAll()).contains(QStringLiteral("2011040651736")));
+}
+
+bool DialogsTest::connect(TDm1 &dm)
+{
+    const auto connected = dm.dmConToServer(LoopbackAddress(m_server));
+    if (!connected)
+        qWarning() << "connect failed:" << connected.error();
+    return connected.ok();
+}
+
 void DialogsTest::runChoice(TDm1 &dm, const std::function<void(TFrmZangTaoXuanZe *)> &act)
 {
     TFrmZangTaoXuanZe choice(dm);
@@ -196,10 +309,9 @@ void DialogsTest::runChoice(TDm1 &dm, const std::function<void(TFrmZangTaoXuanZe
 
 void DialogsTest::choiceDeletesVanishedFoldersAndPreparesTheChosenOne()
 {
-    TDm1 dm;
-    ModalDriver connect;
-    connect.connectTo(m_server.port());
-    QVERIFY(dm.dmConToServer());
+    TCommandList queue;
+    TDm1 dm(queue);
+    QVERIFY(connect(dm));
 
     // A folder of an account set the server no longer has, and one it has (other case).
     QVERIFY(QDir().mkpath(AppInfo.DataPath + QStringLiteral("gone")));
@@ -242,10 +354,9 @@ void DialogsTest::choiceDeletesVanishedFoldersAndPreparesTheChosenOne()
 
 void DialogsTest::choicePreselectsTheLastAccountSet()
 {
-    TDm1 dm;
-    ModalDriver connect;
-    connect.connectTo(m_server.port());
-    QVERIFY(dm.dmConToServer());
+    TCommandList queue;
+    TDm1 dm(queue);
+    QVERIFY(connect(dm));
 
     for (const QString &last : {QStringLiteral("账套b"), QStringLiteral("账套A")}) {
         IniWriteStr(ClientIni::LastZtKey, ClientIni::LastZtSection, last, AppInfo.IniFile);
@@ -261,10 +372,9 @@ void DialogsTest::choicePreselectsTheLastAccountSet()
 
 void DialogsTest::choiceOfAnEmptyListIsRefused()
 {
-    TDm1 dm;
-    ModalDriver connect;
-    connect.connectTo(m_server.port());
-    QVERIFY(dm.dmConToServer());
+    TCommandList queue;
+    TDm1 dm(queue);
+    QVERIFY(connect(dm));
     TFrmZangTaoXuanZe choice(dm);
     choice.ChuShiZhi();
     ModalDriver driver;

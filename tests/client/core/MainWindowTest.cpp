@@ -1,12 +1,12 @@
 // The main window end to end against the real service: start-up, menu, child
 // windows with their tabs, own password, closing.
 
-#include "ClientTestSupport.h"
-#include "DanJuLieBiao.h"
-#include "Ini.h"
-#include "MyPageControl.h"
-#include "SuJuMuKuai.h"
-#include "ZuCuangKou.h"
+#include "client/app/ZuCuangKou.h"
+#include "client/core/ClientSession.h"
+#include "client/documents/DanJuLieBiao.h"
+#include "controls/MyPageControl.h"
+#include "shared/Ini.h"
+#include "tests/client/core/ClientTestSupport.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -62,7 +62,7 @@ private:
     ScriptedPrompter m_prompter;
     std::unique_ptr<ScopedPrompter> m_scope;
     std::unique_ptr<ModalWatchdog> m_watchdog;
-    std::unique_ptr<TDm1> m_dm;
+    std::unique_ptr<TClientSession> m_session;
 };
 
 void MainWindowTest::initTestCase()
@@ -87,14 +87,14 @@ void MainWindowTest::init()
     ClientWindows::Clear();
     ClientWindows::RegisterChild(QStringLiteral("N27"), TChildWindowClass::Of<TFrmDanJuLieBiao>());
     ClientWindows::RegisterChild(QStringLiteral("N29"), TChildWindowClass::Of<OtherWindow>());
-    m_dm = std::make_unique<TDm1>();
+    m_session = std::make_unique<TClientSession>();
 }
 
 void MainWindowTest::cleanup()
 {
     const QStringList unanswered = m_watchdog->closed;
     m_watchdog.reset();
-    m_dm.reset();
+    m_session.reset();
     m_scope.reset();
     ClientWindows::Clear();
     QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered.join(QLatin1Char(','))));
@@ -102,7 +102,7 @@ void MainWindowTest::cleanup()
 
 std::unique_ptr<TFrmZuCuangKou> MainWindowTest::startWindow(const QString &name, const QString &password)
 {
-    auto window = std::make_unique<TFrmZuCuangKou>(*m_dm, m_root->path());
+    auto window = std::make_unique<TFrmZuCuangKou>(*m_session, m_root->path());
     QSignalSpy finished(window.get(), &TFrmZuCuangKou::StartUpFinished);
     ModalDriver driver;
     driver.connectTo(m_server.port());
@@ -164,13 +164,13 @@ void MainWindowTest::startsUpEndToEnd()
     QVERIFY(window->close());
     QCOMPARE(m_prompter.texts(ScriptedPrompter::Kind::YesNo),
              QStringList{QStringLiteral("确认要关闭软件吗？")});
-    QVERIFY(!m_dm->IsConnected());
-    QVERIFY(!m_dm->CmdThreadRunning());
+    QVERIFY(!m_session->dm.IsConnected());
+    QVERIFY(!m_session->hub.Watching());
 }
 
 void MainWindowTest::cancelledConnectionEndsQuietly()
 {
-    TFrmZuCuangKou window(*m_dm, m_root->path());
+    TFrmZuCuangKou window(*m_session, m_root->path());
     QSignalSpy finished(&window, &TFrmZuCuangKou::StartUpFinished);
     ModalDriver driver;
     driver.cancelConnection();
@@ -184,7 +184,7 @@ void MainWindowTest::cancelledConnectionEndsQuietly()
 
 void MainWindowTest::cancelledLoginEndsQuietly()
 {
-    TFrmZuCuangKou window(*m_dm, m_root->path());
+    TFrmZuCuangKou window(*m_session, m_root->path());
     QSignalSpy finished(&window, &TFrmZuCuangKou::StartUpFinished);
     ModalDriver driver;
     driver.connectTo(m_server.port());
@@ -312,7 +312,7 @@ void MainWindowTest::tabsAndChildrenStayInStep()
 
 void MainWindowTest::emptyTabNameIsRefused()
 {
-    TFrmZuCuangKou window(*m_dm, m_root->path());
+    TFrmZuCuangKou window(*m_session, m_root->path());
     window.tsAdd(QString(), QStringLiteral("无名"));
     QCOMPARE(window.Pgc1->count(), 0);
     QCOMPARE(m_prompter.texts(ScriptedPrompter::Kind::Hint),
@@ -412,7 +412,7 @@ void MainWindowTest::closeAsksUnlessTheSessionEnded()
     m_prompter.answerNo();
     QVERIFY(!window->close());
     QVERIFY(window->isVisible());
-    QVERIFY(m_dm->IsConnected());
+    QVERIFY(m_session->dm.IsConnected());
 
     // A forced log-out that is not resolved ends the program without asking.
     ModalDriver driver;

@@ -1,11 +1,12 @@
 // The session watch against the real service: forced log-out by a second
 // login, a stopped server, live rights and settings changes, and dispatching
-// to windows that fail.
+// to the windows: all queued commands in one tick, in order, past windows that
+// fail.
 
-#include "BaseForm.h"
-#include "ClientTestSupport.h"
-#include "SqlText.h"
-#include "SuJuMuKuai.h"
+#include "client/core/BaseForm.h"
+#include "client/core/SuJuMuKuai.h"
+#include "shared/SqlText.h"
+#include "tests/client/core/ClientTestSupport.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -47,10 +48,13 @@ private slots:
     void rightsChangeAppliesAtOnce();
     void settingsChangeReloadsTheRecord();
     void failingWindowDoesNotStopTheOthers();
+    void burstIsHandedOnInOneTickInOrder();
+    void unresolvedLostConnectionStopsTheTick();
 
 private:
-    // Connects through the dialog and logs in on `folder`.
-    bool start(TDm1 &dm, const QString &folder, const QString &name);
+    // Logs `session` in on `folder` (no dialog); a lost or taken-over session
+    // is re-established through the dialogs, as the program does.
+    bool start(TClientSession &session, const QString &folder, const QString &name);
 
     ServerFixture m_server;
     std::unique_ptr<QTemporaryDir> m_root;
@@ -89,24 +93,22 @@ void SessionWatchTest::cleanup()
     QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered.join(QLatin1Char(','))));
 }
 
-bool SessionWatchTest::start(TDm1 &dm, const QString &folder, const QString &name)
+bool SessionWatchTest::start(TClientSession &session, const QString &folder, const QString &name)
 {
-    ModalDriver driver;
-    driver.connectTo(m_server.port());
-    if (!dm.dmConToServer())
-        return false;
-    SetCurZt(QStringLiteral("账套") + folder, folder);
-    QString reStr;
-    return dm.dmDenLuYanZen(name, Md5Str(QString()), reStr);
+    session.hub.ReConnect = [&session](bool) { return TSessionFlow(session).ReLogin(); };
+    const auto login = ConnectAndLogin(session.dm, m_server, folder, name);
+    if (!login)
+        qWarning() << "login failed:" << login.error();
+    return login.ok() && session.hub.Watching();
 }
 
 void SessionWatchTest::secondLoginElsewhereForcesReconnectAndLogin()
 {
-    TDm1 dm;
-    QVERIFY(start(dm, QStringLiteral("a"), QStringLiteral("张三")));
-    const QString firstId = dm.ClientID();
-    QSignalSpy reLoggedIn(&dm, &TDm1::ReLoggedIn);
-    QSignalSpy ended(&dm, &TDm1::SessionEnded);
+    TClientSession session;
+    QVERIFY(start(session, QStringLiteral("a"), QStringLiteral("张三")));
+    const QString firstId = session.dm.ClientID();
+    QSignalSpy reLoggedIn(&session.hub, &TCommandHub::ReLoggedIn);
+    QSignalSpy ended(&session.hub, &TCommandHub::SessionEnded);
 
     ModalDriver driver;
     driver.connectTo(m_server.port());
@@ -119,19 +121,19 @@ void SessionWatchTest::secondLoginElsewhereForcesReconnectAndLogin()
     QVERIFY(driver.done());
     QCOMPARE(ended.count(), 0);
     QCOMPARE(m_prompter.texts(ScriptedPrompter::Kind::Hint), QStringList{ElsewhereHint});
-    QVERIFY(dm.CmdThreadRunning());
+    QVERIFY(session.hub.Watching());
     QCOMPARE(CurUser.Name, QStringLiteral("张三"));
     // The reconnect sent the old session ID, so the server kept it.
-    QCOMPARE(dm.ClientID(), firstId);
-    QVERIFY(dm.tmr1().isActive());
-    dm.CloseDm();
+    QCOMPARE(session.dm.ClientID(), firstId);
+    QVERIFY(session.hub.tmr1().isActive());
+    session.dm.CloseDm();
 }
 
 void SessionWatchTest::cancelledReconnectEndsTheSession()
 {
-    TDm1 dm;
-    QVERIFY(start(dm, QStringLiteral("a"), QStringLiteral("张三")));
-    QSignalSpy ended(&dm, &TDm1::SessionEnded);
+    TClientSession session;
+    QVERIFY(start(session, QStringLiteral("a"), QStringLiteral("张三")));
+    QSignalSpy ended(&session.hub, &TCommandHub::SessionEnded);
     ModalDriver driver;
     driver.cancelConnection();
 
@@ -140,18 +142,18 @@ void SessionWatchTest::cancelledReconnectEndsTheSession()
 
     QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, WaitMs);
     QVERIFY(!AskBeforeClose);
-    QVERIFY(!dm.tmr1().isActive());
+    QVERIFY(!session.hub.tmr1().isActive());
     // The command that ended the session stays where it was.
     TCommandInfo head;
-    QVERIFY(dm.CmdList().PeekFirst(head));
+    QVERIFY(session.hub.Queue().PeekFirst(head));
     QCOMPARE(head.MessageID, CmdOperatorLoggedIn);
-    dm.CloseDm();
+    session.dm.CloseDm();
 }
 
 void SessionWatchTest::sameOperatorOnAnotherAccountSetIsLeftAlone()
 {
-    TDm1 dm;
-    QVERIFY(start(dm, QStringLiteral("b"), QStringLiteral("管理员")));
+    TClientSession session;
+    QVERIFY(start(session, QStringLiteral("b"), QStringLiteral("管理员")));
     RecordingForm form;
 
     TestClient elsewhere;
@@ -165,41 +167,43 @@ void SessionWatchTest::sameOperatorOnAnotherAccountSetIsLeftAlone()
     QCOMPARE(form.received.first().MessageID, CmdOperatorLoggedIn);
     QCOMPARE(form.received.first().Par1.toText(), QStringLiteral("李四"));
     QVERIFY(m_prompter.calls().isEmpty());
-    dm.CloseDm();
+    session.dm.CloseDm();
 }
 
 void SessionWatchTest::stoppedServerIsReportedAndReconnected()
 {
-    TDm1 dm;
-    QVERIFY(start(dm, QStringLiteral("a"), QStringLiteral("管理员")));
-    QSignalSpy reLoggedIn(&dm, &TDm1::ReLoggedIn);
-    QSignalSpy ended(&dm, &TDm1::SessionEnded);
+    TClientSession session;
+    QVERIFY(start(session, QStringLiteral("a"), QStringLiteral("管理员")));
+    QSignalSpy reLoggedIn(&session.hub, &TCommandHub::ReLoggedIn);
+    QSignalSpy ended(&session.hub, &TCommandHub::SessionEnded);
 
     m_server.runtime->StopService();
     ModalDriver driver;
     // The dialog comes back while the server is down; then it is up again.
     driver.then<TfrmFuWuQiPeiZhi>([this](TfrmFuWuQiPeiZhi *d) {
         QVERIFY(m_server.runtime->StartService());
+        d->RbIP->setChecked(true);
+        d->EdtIP->setText(QStringLiteral("127.0.0.1"));
         d->EdtSuJuFuWu->setText(QString::number(m_server.port()));
         d->BtnOk->click();
     });
     driver.login(QStringLiteral("管理员"));
 
     QTRY_VERIFY_WITH_TIMEOUT(driver.done(), WaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(dm.CmdThreadRunning() && dm.tmr1().isActive(), WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(session.hub.Watching() && session.hub.tmr1().isActive(), WaitMs);
     QCOMPARE(m_prompter.texts(ScriptedPrompter::Kind::Hint).first(), LostHint);
     QCOMPARE(ended.count(), 0);
     // Only a forced log-out refreshes the status bar.
     QCOMPARE(reLoggedIn.count(), 0);
-    QList<DataPacket> packets;
-    QVERIFY(dm.dmGetSj2({QStringLiteral("select ygxm from czy")}, qxWuXu, packets));
-    dm.CloseDm();
+    const auto packets = session.dm.dmGetSj2({QStringLiteral("select ygxm from czy")}, qxWuXu);
+    QVERIFY2(packets.ok(), qPrintable(packets.error()));
+    session.dm.CloseDm();
 }
 
 void SessionWatchTest::rightsChangeAppliesAtOnce()
 {
-    TDm1 dm;
-    QVERIFY(start(dm, QStringLiteral("a"), QStringLiteral("张三")));
+    TClientSession session;
+    QVERIFY(start(session, QStringLiteral("a"), QStringLiteral("张三")));
     QCOMPARE(CurUser.QuanXian, QStringLiteral("0011"));
     QVERIFY(CurUser.GetQuanXian(qxXiTonSeZhi));
 
@@ -218,13 +222,13 @@ void SessionWatchTest::rightsChangeAppliesAtOnce()
     QVERIFY(CurUser.GetQuanXian(qxCaoZuoYuanGuanLi));
     QVERIFY(m_prompter.calls().isEmpty());
     QVERIFY(admin.exec({QStringLiteral("update czy set qx = '0011' where ygxm = '张三'")}));
-    dm.CloseDm();
+    session.dm.CloseDm();
 }
 
 void SessionWatchTest::settingsChangeReloadsTheRecord()
 {
-    TDm1 dm;
-    QVERIFY(start(dm, QStringLiteral("a"), QStringLiteral("张三")));
+    TClientSession session;
+    QVERIFY(start(session, QStringLiteral("a"), QStringLiteral("张三")));
     XtszInfo.YxDk = false;
 
     TestClient admin;
@@ -248,29 +252,104 @@ void SessionWatchTest::settingsChangeReloadsTheRecord()
     // Kept per client, untouched by the account set's settings.
     QVERIFY(!XtszInfo.YxDk);
     QVERIFY(admin.exec({QStringLiteral("delete from xtsz")}));
-    dm.CloseDm();
+    session.dm.CloseDm();
 }
 
 void SessionWatchTest::failingWindowDoesNotStopTheOthers()
 {
-    TDm1 dm;
+    TClientSession session;
     FailingForm failing;
     RecordingForm recording;
     TCommandInfo cmd;
     cmd.MessageID = CmdDocDeleted;
     cmd.Par1 = QStringLiteral("shdzb");
     cmd.Par2 = QStringLiteral("20110615090000123");
-    dm.CmdList().AddCommand(cmd);
+    session.hub.Queue().AddCommand(cmd);
 
     QTRY_COMPARE_WITH_TIMEOUT(recording.received.size(), 1, WaitMs);
     QCOMPARE(recording.received.first(), cmd);
-    QCOMPARE(dm.CmdList().CmdCount(), 0);
+    QCOMPARE(session.hub.Queue().CmdCount(), 0);
     QVERIFY(m_prompter.calls().isEmpty());
     QFile log(AppInfo.LogFile);
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
     QVERIFY(text.contains(QStringLiteral("201103041323")));
     QVERIFY(text.contains(QStringLiteral("表格刷新失败")));
+}
+
+void SessionWatchTest::burstIsHandedOnInOneTickInOrder()
+{
+    TClientSession session;
+    session.hub.tmr1().stop();
+    CurUser.Name = QStringLiteral("张三");
+    CurUser.QuanXian = QStringLiteral("0011");
+    RecordingForm first;
+    RecordingForm second;
+
+    QList<TCommandInfo> burst;
+    const auto add = [&burst](qint32 id, const QString &par1, const QString &par2) {
+        TCommandInfo cmd;
+        cmd.MessageID = id;
+        cmd.Par1 = par1;
+        cmd.Par2 = par2;
+        burst.append(cmd);
+    };
+    add(CmdDocAdded, QStringLiteral("shdzb"), QStringLiteral("1"));
+    add(CmdRightsChanged, QStringLiteral("张三"), QStringLiteral("0101"));
+    add(CmdDocChanged, QStringLiteral("shdzb"), QStringLiteral("2"));
+    add(CmdOperatorLoggedIn, QStringLiteral("李四"), QStringLiteral("another-session"));
+    add(CmdDocDeleted, QStringLiteral("shdzb"), QStringLiteral("3"));
+    for (const TCommandInfo &cmd : burst)
+        session.hub.Queue().AddCommand(cmd);
+    QSignalSpy dispatched(&session.hub, &TCommandHub::Dispatched);
+
+    session.hub.tmr1Timer();
+    QCOMPARE(dispatched.count(), burst.size());
+    QCOMPARE(first.received, burst);
+    QCOMPARE(second.received, burst);
+    QCOMPARE(session.hub.Queue().CmdCount(), 0);
+    // Session commands are applied on the way and still reach the windows.
+    QCOMPARE(CurUser.QuanXian, QStringLiteral("0101"));
+    QVERIFY(m_prompter.calls().isEmpty());
+    // The dispatcher goes on ticking at its pace.
+    QVERIFY(session.hub.tmr1().isActive());
+    QCOMPARE(session.hub.tmr1().interval(), TCommandHub::TickMs);
+}
+
+void SessionWatchTest::unresolvedLostConnectionStopsTheTick()
+{
+    TClientSession session;
+    session.hub.tmr1().stop();
+    int asked = 0;
+    session.hub.ReConnect = [&asked](bool refreshState) {
+        ++asked;
+        return refreshState; // a lost connection is not re-established
+    };
+    QSignalSpy ended(&session.hub, &TCommandHub::SessionEnded);
+    RecordingForm form;
+
+    TCommandInfo before;
+    before.MessageID = CmdDocAdded;
+    before.Par1 = QStringLiteral("shdzb");
+    TCommandInfo lost;
+    lost.MessageID = CmdLostConnection;
+    TCommandInfo after = before;
+    after.Par2 = QStringLiteral("later");
+    for (const TCommandInfo &cmd : {before, lost, after})
+        session.hub.Queue().AddCommand(cmd);
+
+    session.hub.tmr1Timer();
+    QCOMPARE(form.received, QList<TCommandInfo>{before});
+    QCOMPARE(asked, 1);
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(m_prompter.texts(ScriptedPrompter::Kind::Hint), QStringList{LostHint});
+    QVERIFY(!AskBeforeClose);
+    QVERIFY(!session.hub.tmr1().isActive());
+    // The command that ended the session and what came after stay queued.
+    QCOMPARE(session.hub.Queue().CmdCount(), 2);
+    TCommandInfo head;
+    QVERIFY(session.hub.Queue().PeekFirst(head));
+    QCOMPARE(head.MessageID, CmdLostConnection);
 }
 
 QTEST_MAIN(SessionWatchTest)

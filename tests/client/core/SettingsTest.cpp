@@ -1,9 +1,9 @@
 // Loading the settings and the template cache of an account set from the real service.
 
-#include "ClientTestSupport.h"
-#include "Ini.h"
-#include "SuJuMuKuai.h"
-#include "XiTonSeZhi.h"
+#include "client/core/SuJuMuKuai.h"
+#include "client/core/XiTonSeZhi.h"
+#include "shared/Ini.h"
+#include "tests/client/core/ClientTestSupport.h"
 
 #include <QTest>
 
@@ -20,7 +20,10 @@ private slots:
     void cacheHoldsTheServersTemplates();
 
 private:
-    bool start(TDm1 &dm);
+    // Logs the session in on account set "a" (no dialog).
+    bool start(TClientSession &session);
+    // Loads settings and templates; a failure fails the test with its text.
+    static bool load(TClientSession &session);
 
     ServerFixture m_server;
     std::unique_ptr<QTemporaryDir> m_root;
@@ -51,24 +54,29 @@ void SettingsTest::cleanup()
     QVERIFY2(unanswered.isEmpty(), qPrintable(unanswered.join(QLatin1Char(','))));
 }
 
-bool SettingsTest::start(TDm1 &dm)
+bool SettingsTest::start(TClientSession &session)
 {
-    ModalDriver driver;
-    driver.connectTo(m_server.port());
-    if (!dm.dmConToServer())
-        return false;
-    SetCurZt(QStringLiteral("账套a"), QStringLiteral("a"));
-    QString reStr;
-    return dm.dmDenLuYanZen(QStringLiteral("管理员"), Md5Str(QString()), reStr);
+    const auto login = ConnectAndLogin(session.dm, m_server, QStringLiteral("a"), QStringLiteral("管理员"));
+    if (!login)
+        qWarning() << "login failed:" << login.error();
+    return login.ok();
+}
+
+bool SettingsTest::load(TClientSession &session)
+{
+    const auto loaded = LoadXtSzAndTemplates(session.dm, session.cache);
+    if (!loaded)
+        qWarning() << "loading failed:" << loaded.error() << loaded.failure().detail;
+    return loaded.ok();
 }
 
 void SettingsTest::freshAccountSetWorksWithDefaults()
 {
-    TDm1 dm;
-    QVERIFY(start(dm));
+    TClientSession session;
+    QVERIFY(start(session));
     XtszInfo.DanJiaXiaoSu = 5;
     XtszInfo.ZiDonJiKeHu = false;
-    QVERIFY(LoadXtSzAndTemplates(dm));
+    QVERIFY(load(session));
     QCOMPARE(XtszInfo.DanJiaXiaoSu, 2);
     QCOMPARE(XtszInfo.SuLiangXiaoSu, 2);
     QCOMPARE(XtszInfo.JinEXiaoSu, 2);
@@ -77,23 +85,22 @@ void SettingsTest::freshAccountSetWorksWithDefaults()
     QVERIFY(XtszInfo.YxDk);
     QVERIFY(!XtszInfo.GonSiMin.isEmpty());
     // The cache was made where it belongs and is open.
-    QVERIFY(dm.SqlConXiangGuanSeZhi().isOpen());
-    QCOMPARE(dm.SqlConXiangGuanSeZhi().path(), CurZtPath + QStringLiteral("dymb.mdb"));
+    QVERIFY(session.cache.SqlConXiangGuanSeZhi().isOpen());
+    QCOMPARE(session.cache.SqlConXiangGuanSeZhi().path(), CurZtPath + QStringLiteral("dymb.mdb"));
     QVERIFY(m_prompter.calls().isEmpty());
-    dm.CloseDm();
+    session.dm.CloseDm();
 }
 
 void SettingsTest::storedSettingsAndPerClientSwitch()
 {
-    TDm1 dm;
-    QVERIFY(start(dm));
-    QString reStr;
-    QVERIFY(dm.dmExcSql(
+    TClientSession session;
+    QVERIFY(start(session));
+    QVERIFY(session.dm.dmExcSql(
         {QStringLiteral("insert into xtsz (djxsw, slxsw, jexsw, gsm, lxr, zdjxsp, zdjxxh, zdjxkh, "
                         "zdjxdw) values (4, 0, 3, '甲公司', '老王', 1, 0, 1, 0)")},
-        {}, TCommandInfo(), qxWuXu, reStr));
+        {}, TCommandInfo(), qxWuXu));
     QVERIFY(WriteYxDk(false));
-    QVERIFY(LoadXtSzAndTemplates(dm));
+    QVERIFY(load(session));
     QCOMPARE(XtszInfo.DanJiaXiaoSu, 4);
     QCOMPARE(XtszInfo.SuLiangXiaoSu, 0);
     QCOMPARE(XtszInfo.JinEXiaoSu, 3);
@@ -104,30 +111,30 @@ void SettingsTest::storedSettingsAndPerClientSwitch()
     QVERIFY(XtszInfo.ZiDonJiKeHu);
     QVERIFY(!XtszInfo.ZiDonJiDanWei);
     QVERIFY(!XtszInfo.YxDk);
-    QVERIFY(dm.dmExcSql({QStringLiteral("delete from xtsz")}, {}, TCommandInfo(), qxWuXu, reStr));
-    dm.CloseDm();
+    QVERIFY(session.dm.dmExcSql({QStringLiteral("delete from xtsz")}, {}, TCommandInfo(), qxWuXu));
+    session.dm.CloseDm();
 }
 
 void SettingsTest::cacheHoldsTheServersTemplates()
 {
-    TDm1 dm;
-    QVERIFY(start(dm));
-    QString reStr;
+    TClientSession session;
+    QVERIFY(start(session));
     QByteArray binary(300, '\0');
     for (int i = 0; i < binary.size(); ++i)
         binary[i] = char(i);
     QVERIFY(
-        dm.dmMbJr(QStringLiteral("ShdMb"), QStringLiteral("默认模板"), binary, qxDaYinMuBanGuanLi, reStr));
-    QVERIFY(dm.dmMbJr(QStringLiteral("DzMb"), QStringLiteral("对账's"), QByteArray("<x/>"),
-                      qxDaYinMuBanGuanLi, reStr));
+        session.dm.dmMbJr(QStringLiteral("ShdMb"), QStringLiteral("默认模板"), binary, qxDaYinMuBanGuanLi));
+    QVERIFY(session.dm.dmMbJr(QStringLiteral("DzMb"), QStringLiteral("对账's"), QByteArray("<x/>"),
+                              qxDaYinMuBanGuanLi));
 
     // A row left over from an earlier start goes.
-    QVERIFY(dm.ConToDyMbDb());
-    dm.SqlConXiangGuanSeZhi().execute(QStringLiteral("insert into dymb (mblx, mbm) values ('Old', 'gone')"));
+    QVERIFY(session.cache.ConToDyMbDb());
+    session.cache.SqlConXiangGuanSeZhi().execute(
+        QStringLiteral("insert into dymb (mblx, mbm) values ('Old', 'gone')"));
     for (int pass = 0; pass < 2; ++pass) {
-        QVERIFY(LoadXtSzAndTemplates(dm));
-        const DataPacket cache =
-            dm.SqlConXiangGuanSeZhi().select(QStringLiteral("select mblx, mbm, mb from dymb order by mblx"));
+        QVERIFY(load(session));
+        const DataPacket cache = session.cache.SqlConXiangGuanSeZhi().select(
+            QStringLiteral("select mblx, mbm, mb from dymb order by mblx"));
         QCOMPARE(cache.rowCount(), 2);
         QCOMPARE(cache.value(0, QStringLiteral("mblx")).toString(), QStringLiteral("DzMb"));
         QCOMPARE(cache.value(0, QStringLiteral("mbm")).toString(), QStringLiteral("对账's"));
@@ -136,8 +143,8 @@ void SettingsTest::cacheHoldsTheServersTemplates()
         QCOMPARE(cache.value(1, QStringLiteral("mb")).toByteArray(), binary);
     }
     QVERIFY(m_prompter.calls().isEmpty());
-    QVERIFY(dm.dmExcSql({QStringLiteral("delete from dymb")}, {}, TCommandInfo(), qxWuXu, reStr));
-    dm.CloseDm();
+    QVERIFY(session.dm.dmExcSql({QStringLiteral("delete from dymb")}, {}, TCommandInfo(), qxWuXu));
+    session.dm.CloseDm();
 }
 
 QTEST_MAIN(SettingsTest)

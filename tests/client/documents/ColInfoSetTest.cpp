@@ -1,9 +1,9 @@
 // The column settings dialog driven by button clicks, with the boxes answered
 // by a scripted prompter.
-#include "ColInfoSet.h"
-#include "DefaultColInfos.h"
-#include "MyStringGrid.h"
-#include "ScriptedPrompter.h"
+#include "client/documents/ColInfoSet.h"
+#include "controls/MyStringGrid.h"
+#include "platform/ui/ScriptedPrompter.h"
+#include "shared/DefaultColInfos.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -2,11 +2,11 @@
 // and sort settings dialogs and saves a picture of the whole screen, so a
 // person can look at them. Run under a virtual X server:
 //   xvfb-run -a -s "-screen 0 1400x1000x24" ./documents_screenshot out.png
-#include "ColInfoSet.h"
-#include "ColsStrGrid.h"
-#include "DefaultColInfos.h"
-#include "MyStringGrid2.h"
-#include "PaiXuSeZhi.h"
+#include "client/documents/ColInfoSet.h"
+#include "client/documents/PaiXuSeZhi.h"
+#include "controls/ColsStrGrid.h"
+#include "controls/MyStringGrid2.h"
+#include "shared/DefaultColInfos.h"
 
 #include <QApplication>
 #include <QFont>

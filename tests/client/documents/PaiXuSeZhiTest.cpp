@@ -1,9 +1,9 @@
 // The sort settings dialog driven by button clicks, with the boxes answered
 // by a scripted prompter.
-#include "PaiXuSeZhi.h"
-#include "DefaultColInfos.h"
-#include "MyStringGrid.h"
-#include "ScriptedPrompter.h"
+#include "client/documents/PaiXuSeZhi.h"
+#include "controls/MyStringGrid.h"
+#include "platform/ui/ScriptedPrompter.h"
+#include "shared/DefaultColInfos.h"
 
 #include <QFrame>
 #include <QLabel>

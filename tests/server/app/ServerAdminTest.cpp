@@ -1,16 +1,17 @@
 // Account-set administration and the port change, driven through the scripted
 // prompter on a temporary root made from db/*.sql.
 
-#include "FbAttachment.h"
-#include "FbEnvironment.h"
-#include "RegistryConnection.h"
-#include "ScriptedPrompter.h"
-#include "ServerRuntime.h"
-#include "ZtAdmin.h"
+#include "platform/firebird/FbAttachment.h"
+#include "platform/firebird/FbEnvironment.h"
+#include "platform/ui/ScriptedPrompter.h"
+#include "server/core/RegistryConnection.h"
+#include "server/core/ServerRuntime.h"
+#include "server/core/ZtAdmin.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,6 +68,24 @@ private:
         });
     }
     QString failureText() const { return m_prompter.describe(); }
+    // What "gfix -v -full" says about a database: empty when it is sound.
+    QString validationReport(const QString &database)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!FbEnvironment::lockFolder().isEmpty())
+            env.insert(QStringLiteral("FIREBIRD_LOCK"), FbEnvironment::lockFolder());
+        const FbCredentials login = m_runtime->Settings().DatabaseLogin();
+        QProcess gfix;
+        gfix.setProcessEnvironment(env);
+        gfix.start(QStringLiteral("gfix"),
+                   {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-user"), login.user,
+                    QStringLiteral("-password"), login.password, database});
+        if (!gfix.waitForFinished(60000))
+            return QStringLiteral("gfix did not finish");
+        const QString out =
+            QString::fromUtf8(gfix.readAllStandardOutput() + gfix.readAllStandardError()).trimmed();
+        return gfix.exitCode() == 0 ? out : QStringLiteral("exit %1: %2").arg(gfix.exitCode()).arg(out);
+    }
 
 private slots:
     void initTestCase()
@@ -111,9 +130,13 @@ private slots:
         QVERIFY(!AdminPassword::Matches(QStringLiteral("$p$broken$x"), QStringLiteral("583")));
     }
 
-    // The shipped clear text is accepted once and then stored as a digest.
+    // The registry ships the default password as a digest; a clear text left by an
+    // older registry is accepted once and then stored as a digest.
     void clearPasswordIsRewritten()
     {
+        QVERIFY(AdminPassword::IsHashed(storedPassword()));
+        QVERIFY(AdminPassword::Matches(storedPassword(), Password));
+        m_registry->execute(QStringLiteral("update ztglmm set mm = '583'"));
         QCOMPARE(storedPassword(), Password);
         m_prompter.answerInput(QStringLiteral("583 "));
         QVERIFY(!m_admin->CheckPassword());
@@ -364,6 +387,93 @@ private slots:
         QCOMPARE(m_prompter.count(Kind::InputText), 0);
         QCOMPARE(m_prompter.texts(Kind::Hint),
                  QStringList{QStringLiteral("此操作必须先停止服务器工作！在“状态”标签停止服务器。")});
+    }
+
+    // A backup cut short or damaged never replaces the account set; a good one still
+    // restores exactly.
+    void damagedBackupsLeaveTheAccountSetAlone()
+    {
+        QVERIFY(create(QStringLiteral("损坏"), QStringLiteral("dmg")));
+        const QString db = dataDir() + QStringLiteral("dmg/data.mdb");
+        {
+            FbAttachment con = FbAttachment::open(db, m_runtime->Settings().DatabaseLogin());
+            for (int i = 1; i <= 21; ++i) {
+                const QString lsh = QString::number(20110615000 + i);
+                con.execute(
+                    QStringLiteral(
+                        "insert into shdzb(lsh, djbh, khmc, bz) values ('%1', 'No.%2', '客户%2', '%3')")
+                        .arg(lsh)
+                        .arg(i)
+                        .arg(QString(150, QChar(u'备'))));
+                for (int line = 1; line <= 2; ++line)
+                    con.execute(
+                        QStringLiteral("insert into shdcb(lsh, xh, spmc, sl) values ('%1', %2, '商品%2', %3)")
+                            .arg(lsh)
+                            .arg(line)
+                            .arg(i * line));
+            }
+        }
+        const QString rowsSql = QStringLiteral("select z.lsh, z.djbh, c.xh, c.spmc, c.sl from shdzb z "
+                                               "join shdcb c on c.lsh = z.lsh order by z.lsh, c.xh");
+        const QString before = query(db, rowsSql).toXml();
+        const auto row = m_admin->Find(QStringLiteral("dmg"));
+        const QString good = m_dir.filePath(QStringLiteral("dmg.VtBak"));
+        QString chosen;
+        ZtFileChooser files;
+        files.saveFile = [&](const QString &, const QString &, const QString &) { return good; };
+        files.openFile = [&](const QString &, const QString &) { return chosen; };
+        m_prompter.answerInput(Password);
+        QVERIFY2(m_admin->Backup(row, files), qPrintable(failureText()));
+        QVERIFY(!QFileInfo::exists(good + QStringLiteral(".part")));
+
+        QFile in(good);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QByteArray bytes = in.readAll();
+        QByteArray corrupted = bytes;
+        QRandomGenerator noise(19);
+        for (qsizetype i = bytes.size() / 3; i < bytes.size() / 3 + 4096 && i < bytes.size(); ++i)
+            corrupted[i] = char(noise.bounded(256));
+        const QList<std::pair<QString, QByteArray>> damaged{
+            {QStringLiteral("half.VtBak"), bytes.left(bytes.size() / 2)},
+            {QStringLiteral("most.VtBak"), bytes.left(bytes.size() * 9 / 10)},
+            {QStringLiteral("noise.VtBak"), corrupted}};
+        for (const auto &[name, content] : damaged) {
+            chosen = m_dir.filePath(name);
+            QFile out(chosen);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(content);
+            out.close();
+
+            m_prompter.clear();
+            m_prompter.answerInput(Password);
+            m_prompter.answerYes();
+            m_prompter.answerYes();
+            QVERIFY2(!m_admin->Restore(row, files), qPrintable(name));
+            const QStringList hints = m_prompter.texts(Kind::Hint);
+            QCOMPARE(hints.size(), 1);
+            QVERIFY2(hints.first().startsWith(QStringLiteral("账套数据恢复失败！\n")) &&
+                         hints.first().size() > 10,
+                     qPrintable(hints.first()));
+            QCOMPARE(count(db, QStringLiteral("shdzb")), 21);
+            QCOMPARE(count(db, QStringLiteral("shdcb")), 42);
+            QCOMPARE(query(db, rowsSql).toXml(), before);
+            QVERIFY(!QFileInfo::exists(db + QStringLiteral(".restoring")));
+            QCOMPARE(validationReport(db), QString());
+        }
+
+        {
+            FbAttachment con = FbAttachment::open(db, m_runtime->Settings().DatabaseLogin());
+            con.execute(QStringLiteral("delete from shdzb where lsh > '20110615010'"));
+        }
+        chosen = good;
+        m_prompter.clear();
+        m_prompter.answerInput(Password);
+        m_prompter.answerYes();
+        m_prompter.answerYes();
+        QVERIFY2(m_admin->Restore(row, files), qPrintable(failureText()));
+        QCOMPARE(m_prompter.texts(Kind::Hint), QStringList{QStringLiteral("账套数据恢复成功！")});
+        QCOMPARE(query(db, rowsSql).toXml(), before);
+        QCOMPARE(validationReport(db), QString());
     }
 
     void changePassword()

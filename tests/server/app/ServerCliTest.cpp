@@ -1,6 +1,7 @@
 // The administration commands of the server program, run as a person or a script
 // on a headless machine would run them.
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -37,6 +38,17 @@ private:
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                 QString::fromUtf8(process.readAllStandardOutput()),
                 QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    // A headless server on the same root, listening on a free port.
+    bool startServer(QProcess &server)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("FIREBIRD_LOCK"));
+        server.setProcessEnvironment(env);
+        server.start(QStringLiteral(PELLOMAR_SERVER_BINARY),
+                     {"--headless", "--port", "0", "--root", m_root.path()});
+        return server.waitForReadyRead(60000) && server.readAllStandardOutput().contains("listening on port");
     }
 
 private slots:
@@ -80,23 +92,83 @@ private slots:
         QVERIFY(r.err.contains(QStringLiteral("账套数据恢复成功！")));
     }
 
+    // For cron: every account set, no questions, the newest kept, failures in the exit code.
+    void backupAll()
+    {
+        QCOMPARE(run({"account-set", "create", "第二", "two"}, "583\n").code, 0);
+        const QString folder = m_root.filePath(QStringLiteral("cron"));
+        const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+        Result r = run({"account-set", "backup", "--all", "--folder", folder, "--keep", "1"});
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QCOMPARE(QDir(folder).entryList(QDir::Files),
+                 (QStringList{QStringLiteral("bak %1 备份.VtBak").arg(today),
+                              QStringLiteral("two %1 备份.VtBak").arg(today)}));
+        QVERIFY2(r.err.contains(QStringLiteral("账套数据备份成功！two")), qPrintable(r.err));
+
+        // A folder that cannot be made: nothing is written and the run reports it.
+        QFile blocker(m_root.filePath(QStringLiteral("file")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        r = run({"account-set", "backup", "--all", "--folder", blocker.fileName() + QStringLiteral("/sub")});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("账套数据备份失败！bak")), qPrintable(r.err));
+
+        QCOMPARE(run({"account-set", "backup", "--all", "bak"}).code, 2);
+        QCOMPARE(run({"account-set", "backup", "--all", "--keep", "0"}).code, 2);
+        QCOMPARE(run({"account-set", "list", "--keep", "3"}).code, 2);
+        QCOMPARE(run({"account-set", "delete", "two", "--yes"}, "583\n").code, 0);
+    }
+
     // Delete and restore are refused while a server runs on the same root.
     void refusedWhileServing()
     {
         QProcess server;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("FIREBIRD_LOCK"));
-        server.setProcessEnvironment(env);
-        server.start(QStringLiteral(PELLOMAR_SERVER_BINARY),
-                     {"--headless", "--port", "0", "--root", m_root.path()});
-        QVERIFY(server.waitForReadyRead(60000));
-        QVERIFY(server.readAllStandardOutput().contains("listening on port"));
+        QVERIFY(startServer(server));
         const Result r = run({"account-set", "delete", "bak", "--yes"}, "583\n");
         server.terminate();
         QVERIFY(server.waitForFinished(60000));
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains(QStringLiteral("此操作必须先停止服务器工作")), qPrintable(r.err));
         QVERIFY(QFileInfo::exists(m_root.filePath(QStringLiteral("data/bak/data.mdb"))));
+    }
+
+    // While a server runs on the root, create, backup and list are done by it, asked
+    // over its local socket with the administration password.
+    void handedToTheRunningServer()
+    {
+        QProcess server;
+        QVERIFY(startServer(server));
+
+        Result r = run({"account-set", "create", "运行中", "Live", "--remark", "在线"}, "583\n");
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("创建成功！")), qPrintable(r.err));
+        r = run({"account-set", "list"}, "583\n");
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY2(r.out.contains(QStringLiteral("运行中\tlive\t在线\t")), qPrintable(r.out));
+        r = run({"account-set", "list"}, "584\n");
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.err.contains(QStringLiteral("输入密码错误！")));
+        QVERIFY(r.out.isEmpty());
+
+        const QString file = m_root.filePath(QStringLiteral("live.VtBak"));
+        r = run({"account-set", "backup", "live", file}, "583\n");
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+        QVERIFY(r.err.contains(QStringLiteral("账套数据备份成功！")));
+        QVERIFY(QFileInfo(file).size() > 0);
+        r = run({"account-set", "backup", "live", file}, "583\nn\n");
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("账套数据备份失败！")), qPrintable(r.err));
+        r = run({"account-set", "backup", "live", file, "--yes"}, "583\n");
+        QVERIFY2(r.code == 0, qPrintable(r.err));
+
+        r = run({"account-set", "restore", "live", file, "--yes"}, "583\n");
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("此操作必须先停止服务器工作")), qPrintable(r.err));
+
+        server.terminate();
+        QVERIFY(server.waitForFinished(60000));
+        // The running server really made it: it is there once the server is gone.
+        QVERIFY(QFileInfo::exists(m_root.filePath(QStringLiteral("data/live/data.mdb"))));
     }
 
     void adminPassword()

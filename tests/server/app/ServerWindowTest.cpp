@@ -1,13 +1,13 @@
 // The server's main window on a temporary root: service state, closing, the single
 // instance, and (with PELLOMAR_SCREENSHOT_DIR set) pictures of both pages.
 
-#include "DataGrid.h"
-#include "DataSetModel.h"
-#include "FrmZangTaoXinXi.h"
-#include "FrmZck.h"
-#include "ScriptedPrompter.h"
-#include "ServerRuntime.h"
-#include "SingleInstance.h"
+#include "platform/dataset/DataSetModel.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/ui/ScriptedPrompter.h"
+#include "server/app/FrmZangTaoXinXi.h"
+#include "server/app/FrmZck.h"
+#include "server/app/SingleInstance.h"
+#include "server/core/ServerRuntime.h"
 
 #include <QApplication>
 #include <QDir>
