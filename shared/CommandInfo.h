@@ -6,7 +6,7 @@
 #include <QRecursiveMutex>
 #include <QtGlobal>
 
-// Kinds of change commands. Only CmdOperatorLoggedIn is made by the server; the client makes
+// Kinds of change commands. Only CmdOperatorLoggedIn and CmdRequeryAll are made by the server; the client makes
 // CmdLostConnection for itself (it never travels); every other kind comes from a writing client.
 enum : qint32 {
     CmdNone = -1,               // no command
@@ -20,6 +20,8 @@ enum : qint32 {
     CmdRightsChanged = 1140,    // Par1 operator name, Par2 new rights string
     CmdOperatorDeleted = 1141,  // Par1 operator name
     CmdOperatorLoggedIn = 1142, // Par1 operator name, Par2 the new session's ID
+    CmdRequeryAll = 1143,       // made by the server when a session's queue overflowed: changes
+                                // were dropped, every open window reads its data again
 };
 
 // One change command as it travels between clients through the server.

@@ -281,11 +281,16 @@ void TFrmCaoZuoYuanGuanLi::ChangeOwnPassword()
 
 void TFrmCaoZuoYuanGuanLi::ExecuteCmd(const TCommandInfo &cmd)
 {
-    if (cmd.MessageID != CmdOperatorAdded && cmd.MessageID != CmdOperatorDeleted)
-        return;
     if (!m_loaded)
         return;
     const QString remembered = CurrentName();
+    if (cmd.MessageID == CmdRequeryAll) { // changes were dropped on the way
+        if (LoadList() && !remembered.isEmpty())
+            SelectName(remembered);
+        return;
+    }
+    if (cmd.MessageID != CmdOperatorAdded && cmd.MessageID != CmdOperatorDeleted)
+        return;
     const QString name = cmd.Par1.toText();
     const bool own = cmd.CtrlFormHandle == Handle();
     if (cmd.MessageID == CmdOperatorAdded) {

@@ -922,8 +922,9 @@ void TFrmDanJuGuanLiBase::ExecuteCmd(const TCommandInfo &cmd)
         SetREdt1Text();
         return;
     }
+    case CmdRequeryAll: // changes were dropped on the way: whatever this list shows may be stale
     case CmdDocsSettled: {
-        if (!sameTable() || SearchActive())
+        if (cmd.MessageID == CmdDocsSettled && (!sameTable() || SearchActive()))
             return;
         const QString previous = CurrentLsh();
         if (DbGrd1Fill() && RowOfLsh(previous) >= 0) {

@@ -5,7 +5,11 @@
 #include "platform/firebird/FbEnvironment.h"
 #include "platform/firebird/FbError.h"
 
+#include <QByteArray>
+
 #include <firebird/Interface.h>
+#include <map>
+#include <mutex>
 #include <utility>
 
 // A status object for one call sequence on the current thread. Firebird status
@@ -35,3 +39,44 @@ template <class Call> auto fbGuard(Call &&call) -> decltype(call())
         throw fbErrorFrom(e.getStatus());
     }
 }
+
+// Statements of one attachment prepared once and run again in any of its
+// transactions. Freed before the attachment detaches.
+class FbStatementCache {
+public:
+    static constexpr size_t Capacity = 32;
+    ~FbStatementCache() { clear(); }
+
+    Firebird::IStatement *find(const QByteArray &sql)
+    {
+        std::lock_guard lock(m_lock);
+        const auto it = m_statements.find(sql);
+        return it == m_statements.end() ? nullptr : it->second;
+    }
+    // False when full: the caller then frees the statement itself.
+    bool insert(const QByteArray &sql, Firebird::IStatement *statement)
+    {
+        std::lock_guard lock(m_lock);
+        if (m_statements.size() >= Capacity)
+            return false;
+        m_statements.emplace(sql, statement);
+        return true;
+    }
+    void clear()
+    {
+        std::lock_guard lock(m_lock);
+        for (auto &[sql, statement] : m_statements) {
+            FbStatus holder;
+            try {
+                statement->free(holder.get());
+            } catch (const Firebird::FbException &) {
+                statement->release();
+            }
+        }
+        m_statements.clear();
+    }
+
+private:
+    std::mutex m_lock;
+    std::map<QByteArray, Firebird::IStatement *> m_statements;
+};

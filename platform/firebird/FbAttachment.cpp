@@ -17,6 +17,11 @@ FbError closedError()
 
 } // namespace
 
+FbAttachment::FbAttachment(Firebird::IAttachment *handle, const QString &path)
+    : m_handle(handle), m_path(path), m_cache(std::make_shared<FbStatementCache>())
+{
+}
+
 FbAttachment::~FbAttachment()
 {
     close();
@@ -24,7 +29,7 @@ FbAttachment::~FbAttachment()
 
 FbAttachment::FbAttachment(FbAttachment &&other) noexcept
     : m_handle(std::exchange(other.m_handle, nullptr)), m_path(std::move(other.m_path)),
-      m_statementCheck(std::move(other.m_statementCheck))
+      m_cache(std::move(other.m_cache)), m_statementCheck(std::move(other.m_statementCheck))
 {
 }
 
@@ -34,6 +39,7 @@ FbAttachment &FbAttachment::operator=(FbAttachment &&other) noexcept
         close();
         m_handle = std::exchange(other.m_handle, nullptr);
         m_path = std::move(other.m_path);
+        m_cache = std::move(other.m_cache);
         m_statementCheck = std::move(other.m_statementCheck);
     }
     return *this;
@@ -88,6 +94,8 @@ bool FbAttachment::close()
     IAttachment *handle = std::exchange(m_handle, nullptr);
     if (!handle)
         return true;
+    if (m_cache)
+        m_cache->clear();
     FbStatus holder;
     ThrowStatusWrapper *status = holder.get();
     try {

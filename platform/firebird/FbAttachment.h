@@ -5,6 +5,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
+class FbStatementCache;
 #include <functional>
 
 namespace Firebird {
@@ -54,6 +57,8 @@ public:
     void executeScript(const QString &script);
 
     Firebird::IAttachment *handle() const { return m_handle; }
+    // Where parameterised statements stay prepared for this attachment's lifetime.
+    const std::shared_ptr<FbStatementCache> &statementCache() const { return m_cache; }
 
     // Runs on the text of every statement of this attachment's transactions before
     // the engine sees it; throws FbError to refuse the statement. None by default.
@@ -62,10 +67,11 @@ public:
     const StatementCheck &statementCheck() const { return m_statementCheck; }
 
 private:
-    FbAttachment(Firebird::IAttachment *handle, const QString &path) : m_handle(handle), m_path(path) {}
+    FbAttachment(Firebird::IAttachment *handle, const QString &path);
     static FbAttachment attach(const QString &path, const FbCredentials &credentials, bool create);
 
     Firebird::IAttachment *m_handle = nullptr;
     QString m_path;
+    std::shared_ptr<FbStatementCache> m_cache;
     StatementCheck m_statementCheck;
 };

@@ -349,6 +349,11 @@ FbTransaction::FbTransaction(FbAttachment &attachment, const FbTransactionOption
                 tpb->insertTag(status, isc_tpb_concurrency);
             }
             tpb->insertTag(status, options.readOnly ? isc_tpb_read : isc_tpb_write);
+            // A write transaction keeps no undo log: its rollback is recorded as a rollback
+            // instead of being undone in the cache and marked committed, which after a crash
+            // could bring an older page image back as committed data.
+            if (!options.readOnly)
+                tpb->insertTag(status, isc_tpb_no_auto_undo);
             if (options.lockTimeout == 0) {
                 tpb->insertTag(status, isc_tpb_nowait);
             } else {
@@ -367,6 +372,7 @@ FbTransaction::FbTransaction(FbAttachment &attachment, const FbTransactionOption
     });
     handle->addRef();
     m_attachment = handle;
+    m_cache = attachment.statementCache();
     m_check = attachment.statementCheck();
 }
 
@@ -378,7 +384,8 @@ FbTransaction::~FbTransaction()
 
 FbTransaction::FbTransaction(FbTransaction &&other) noexcept
     : m_attachment(std::exchange(other.m_attachment, nullptr)),
-      m_transaction(std::exchange(other.m_transaction, nullptr)), m_check(std::move(other.m_check))
+      m_transaction(std::exchange(other.m_transaction, nullptr)), m_cache(std::move(other.m_cache)),
+      m_check(std::move(other.m_check))
 {
 }
 
@@ -389,6 +396,7 @@ FbTransaction &FbTransaction::operator=(FbTransaction &&other) noexcept
         releaseAll();
         m_attachment = std::exchange(other.m_attachment, nullptr);
         m_transaction = std::exchange(other.m_transaction, nullptr);
+        m_cache = std::move(other.m_cache);
         m_check = std::move(other.m_check);
     }
     return *this;
@@ -488,6 +496,36 @@ qint64 FbTransaction::execute(const QString &sql, const QByteArray &blob)
     });
 }
 
+namespace {
+
+// Fetches every row of a prepared query, with an optional input message.
+DataPacket fetchAll(ThrowStatusWrapper *status, IAttachment *attachment, ITransaction *transaction,
+                    IStatement *statement, IMessageMetadata *input, unsigned char *inputBuffer)
+{
+    if (!isQuery(statement->getType(status)))
+        throw FbError(QStringLiteral("The statement is not a query"));
+    MetadataOwner output{statement->getOutputMetadata(status)};
+    const std::vector<Column> columns = describe(status, output.p);
+
+    DataPacket packet;
+    packet.fields.reserve(qsizetype(columns.size()));
+    for (const Column &c : columns)
+        packet.fields.append(c.field);
+
+    std::vector<unsigned char> buffer(output.p->getMessageLength(status));
+    CursorOwner cursor{statement->openCursor(status, transaction, input, inputBuffer, output.p, 0)};
+    while (cursor.p->fetchNext(status, buffer.data()) == IStatus::RESULT_OK) {
+        QVariantList row;
+        row.reserve(qsizetype(columns.size()));
+        for (const Column &c : columns)
+            row.append(decode(status, attachment, transaction, c, buffer.data()));
+        packet.rows.append(row);
+    }
+    return packet;
+}
+
+} // namespace
+
 DataPacket FbTransaction::select(const QString &sql)
 {
     ITransaction *transaction = active();
@@ -497,28 +535,60 @@ DataPacket FbTransaction::select(const QString &sql)
         FbStatus holder;
         ThrowStatusWrapper *status = holder.get();
         StatementOwner statement{prepare(status, m_attachment, transaction, sql)};
-        if (!isQuery(statement.p->getType(status)))
-            throw FbError(QStringLiteral("The statement is not a query"));
         MetadataOwner input{statement.p->getInputMetadata(status)};
         if (input.p->getCount(status) > 0)
             throw FbError(QStringLiteral("The statement expects parameters that were not given"));
-        MetadataOwner output{statement.p->getOutputMetadata(status)};
-        const std::vector<Column> columns = describe(status, output.p);
+        return fetchAll(status, m_attachment, transaction, statement.p, nullptr, nullptr);
+    });
+}
 
-        DataPacket packet;
-        packet.fields.reserve(qsizetype(columns.size()));
-        for (const Column &c : columns)
-            packet.fields.append(c.field);
-
-        std::vector<unsigned char> buffer(output.p->getMessageLength(status));
-        CursorOwner cursor{statement.p->openCursor(status, transaction, nullptr, nullptr, output.p, 0)};
-        while (cursor.p->fetchNext(status, buffer.data()) == IStatus::RESULT_OK) {
-            QVariantList row;
-            row.reserve(qsizetype(columns.size()));
-            for (const Column &c : columns)
-                row.append(decode(status, m_attachment, transaction, c, buffer.data()));
-            packet.rows.append(row);
+DataPacket FbTransaction::select(const QString &sql, const QStringList &params)
+{
+    ITransaction *transaction = active();
+    if (m_check)
+        m_check(sql);
+    return fbGuard([&] {
+        FbStatus holder;
+        ThrowStatusWrapper *status = holder.get();
+        const QByteArray text = sql.toUtf8();
+        StatementOwner owned;
+        IStatement *statement = m_cache ? m_cache->find(text) : nullptr;
+        if (!statement) {
+            statement = prepare(status, m_attachment, transaction, sql);
+            if (!m_cache || !m_cache->insert(text, statement))
+                owned.p = statement;
         }
-        return packet;
+        MetadataOwner prepared{statement->getInputMetadata(status)};
+        const unsigned count = prepared.p->getCount(status);
+        if (count != unsigned(params.size()))
+            throw FbError(QStringLiteral("The statement expects %1 parameters, %2 given")
+                              .arg(count)
+                              .arg(params.size()));
+        // Every parameter travels as a UTF-8 text of its own length; the engine converts.
+        std::vector<QByteArray> values;
+        IMetadataBuilder *builder = prepared.p->getBuilder(status);
+        try {
+            for (unsigned i = 0; i < count; ++i) {
+                values.push_back(params[int(i)].toUtf8());
+                builder->setType(status, i, SQL_VARYING + 1);
+                builder->setSubType(status, i, 0);
+                builder->setScale(status, i, 0);
+                builder->setCharSet(status, i, CharsetUtf8);
+                builder->setLength(status, i, unsigned(qMax<qsizetype>(1, values.back().size())));
+            }
+        } catch (...) {
+            builder->release();
+            throw;
+        }
+        MetadataOwner input{builder->getMetadata(status)};
+        builder->release();
+        std::vector<unsigned char> buffer(input.p->getMessageLength(status), 0);
+        for (unsigned i = 0; i < count; ++i) {
+            unsigned char *field = buffer.data() + input.p->getOffset(status, i);
+            writeAt<short>(buffer.data() + input.p->getNullOffset(status, i), 0);
+            writeAt<unsigned short>(field, (unsigned short)values[i].size());
+            std::memcpy(field + 2, values[i].constData(), size_t(values[i].size()));
+        }
+        return fetchAll(status, m_attachment, transaction, statement, input.p, buffer.data());
     });
 }

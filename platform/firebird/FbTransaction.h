@@ -4,6 +4,11 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class FbStatementCache;
 
 #include <functional>
 
@@ -46,6 +51,9 @@ public:
     qint64 execute(const QString &sql, const QByteArray &blob);
     // Runs a query and fetches every row with full column descriptions.
     DataPacket select(const QString &sql);
+    // A query with "?" parameters bound to `params` as texts; the statement is prepared
+    // once per attachment and reused by later calls.
+    DataPacket select(const QString &sql, const QStringList &params);
 
 private:
     void releaseAll() noexcept;
@@ -53,5 +61,6 @@ private:
 
     Firebird::IAttachment *m_attachment = nullptr;
     Firebird::ITransaction *m_transaction = nullptr;
+    std::shared_ptr<FbStatementCache> m_cache;
     std::function<void(const QString &)> m_check; // the attachment's statement check
 };

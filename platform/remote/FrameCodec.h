@@ -25,6 +25,7 @@ public:
     static QByteArray encodePayload(const QByteArray &payload);
 
     qint64 maxFrameSize() const { return m_maxFrameSize; }
+    void setMaxFrameSize(qint64 bytes) { m_maxFrameSize = bytes; }
     void feed(const QByteArray &bytes);
     // After TooLarge or BadCbor the stream is out of step: the caller drops the connection.
     Status takeFrame(QCborValue &item);

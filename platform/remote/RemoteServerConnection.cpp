@@ -1,14 +1,15 @@
 #include "platform/remote/RemoteServerConnection.h"
 
-#include "platform/remote/FrameSocket.h"
 #include "platform/remote/LoginThrottle.h"
-#include "platform/remote/RemoteCallContext.h"
-#include "platform/remote/RemoteDispatcher.h"
 
 #include <QCborArray>
+#include <QDeadlineTimer>
+#include <QHostAddress>
 #include <QLoggingCategory>
-#include <QTcpSocket>
 
+#include <arpa/inet.h>
+#include <cerrno>
+#include <sys/socket.h>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcRemoteConnection, "pellomar.remote.connection")
@@ -25,24 +26,22 @@ bool sameSecret(const QByteArray &a, const QByteArray &b)
     return diff == 0;
 }
 
-const char *describe(FrameSocket::Result r)
+QString peerOf(int fd)
 {
-    switch (r) {
-    case FrameSocket::Result::Ok:
-        return "ok";
-    case FrameSocket::Result::Timeout:
-        return "timeout";
-    case FrameSocket::Result::Closed:
-        return "closed by peer";
-    case FrameSocket::Result::TooLarge:
-        return "frame above the limit";
-    case FrameSocket::Result::BadCbor:
-        return "frame is not CBOR";
-    case FrameSocket::Result::Stopped:
-        return "service stopping";
-    }
-    return "?";
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getpeername(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        return {};
+    QHostAddress host(reinterpret_cast<const sockaddr *>(&address));
+    return host.toString();
 }
+
+qint64 nowMs()
+{
+    return QDeadlineTimer::current().deadline();
+}
+
+constexpr qsizetype ReadChunk = 64 * 1024;
 
 void logLockout(const QString &peer)
 {
@@ -52,12 +51,9 @@ void logLockout(const QString &peer)
 
 } // namespace
 
-RemoteServerConnection::RemoteServerConnection(qintptr descriptor, Settings settings,
-                                               const RemoteDispatcher &dispatcher,
-                                               const std::atomic_bool &stop,
-                                               std::function<void(int)> admitted)
-    : m_descriptor(descriptor), m_settings(std::move(settings)), m_dispatcher(dispatcher), m_stop(stop),
-      m_admitted(std::move(admitted))
+RemoteServerConnection::RemoteServerConnection(int fd, Settings settings, qint64 openedAtMs)
+    : m_fd(fd), m_settings(std::move(settings)), m_codec(m_settings.helloMaxFrameSize),
+      m_openedAtMs(openedAtMs), m_peer(peerOf(fd))
 {
 }
 
@@ -70,50 +66,103 @@ bool RemoteServerConnection::isValidHello(const QCborValue &frame, const QString
            sameSecret(hello.at(2).toString().toUtf8(), password.toUtf8());
 }
 
-void RemoteServerConnection::run()
+// The one place where a connection is admitted or refused. Checks that look at the
+// peer (throttling of repeated wrong passwords and the like) belong here.
+bool RemoteServerConnection::admit(const QCborValue &hello)
 {
-    QTcpSocket socket;
-    if (!socket.setSocketDescriptor(m_descriptor)) {
-        qCWarning(lcRemoteConnection) << "cannot take accepted socket:" << socket.errorString();
-        ::close(int(m_descriptor));
-        return;
-    }
-    socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    if (!enableKeepAlive(m_descriptor, m_settings.keepAliveIdleMs, m_settings.keepAliveIntervalMs))
-        qCWarning(lcRemoteConnection) << "keep-alive could not be set";
-
-    const QString peer = socket.peerAddress().toString();
-    FrameSocket io(socket, m_settings.maxFrameSize);
-
-    QCborValue frame;
-    FrameSocket::Result r = io.read(frame, m_settings.helloTimeoutMs, &m_stop);
-    if (r != FrameSocket::Result::Ok ||
-        !LoginThrottle::connections().admit(peer, isValidHello(frame, m_settings.password), &m_stop,
-                                            logLockout)) {
+    // The throttle's own admit() waits; an I/O thread must not, so the refusal of a
+    // wrong password is held instead and the loop closes the socket when it falls due.
+    LoginThrottle &throttle = LoginThrottle::connections();
+    if (throttle.isLockedOut(m_peer))
+        return false;
+    if (!isValidHello(hello, m_settings.password)) {
         // Refused without an answer; the reason stays on our side only.
-        qCInfo(lcRemoteConnection) << "connection from" << peer << "refused"
-                                   << (r == FrameSocket::Result::Ok ? "(bad hello)" : describe(r));
-        socket.abort();
-        return;
+        qCInfo(lcRemoteConnection) << "connection from" << m_peer << "refused (bad hello)";
+        bool lockedOutNow = false;
+        const int delayMs = throttle.recordFailure(m_peer, &lockedOutNow);
+        if (lockedOutNow)
+            logLockout(m_peer);
+        if (delayMs > 0)
+            m_refuseAtMs = nowMs() + delayMs;
+        return false;
     }
-    // Counted before the answer goes out, so a client that got its answer is counted.
-    m_admitted(+1);
-    const RemoteCallContext::Scope callPeer(peer);
-    r = io.write(QCborArray{QStringLiteral("hello"), 1}, m_settings.writeTimeoutMs, &m_stop);
-    while (r == FrameSocket::Result::Ok) {
-        r = io.read(frame, -1, &m_stop);
-        if (r != FrameSocket::Result::Ok)
+    throttle.recordSuccess(m_peer);
+    m_state = State::Open;
+    m_codec.setMaxFrameSize(m_settings.maxFrameSize);
+    queue(QCborArray{QStringLiteral("hello"), 1});
+    return true;
+}
+
+RemoteServerConnection::ReadResult RemoteServerConnection::readFrame(QCborValue &frame, bool &peerClosed)
+{
+    peerClosed = false;
+    for (;;) {
+        switch (m_codec.takeFrame(frame)) {
+        case FrameCodec::Status::Frame:
+            if (m_state == State::Hello) {
+                if (admit(frame))
+                    return ReadResult::Frame;
+                return m_refuseAtMs >= 0 ? ReadResult::RefusedLater : ReadResult::Refused;
+            }
+            return ReadResult::Frame;
+        case FrameCodec::Status::TooLarge:
+            return ReadResult::TooLarge;
+        case FrameCodec::Status::BadCbor:
+            return ReadResult::BadCbor;
+        case FrameCodec::Status::NeedMore:
             break;
-        const QCborValue answer = m_dispatcher.dispatch(frame);
-        r = io.write(answer, m_settings.writeTimeoutMs, &m_stop);
-        if (r == FrameSocket::Result::TooLarge) {
-            r = io.write(
-                RemoteDispatcher::errorAnswer(frame.toArray().at(0), QStringLiteral("应答数据超过传输上限")),
-                m_settings.writeTimeoutMs, &m_stop);
         }
+        // Read no further than the frame being assembled needs, at most one chunk.
+        QByteArray chunk(ReadChunk, Qt::Uninitialized);
+        const ssize_t got = ::recv(m_fd, chunk.data(), size_t(chunk.size()), 0);
+        if (got > 0) {
+            chunk.truncate(got);
+            m_codec.feed(chunk);
+            continue;
+        }
+        if (got == 0) {
+            peerClosed = true;
+            return ReadResult::NeedMore;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            peerClosed = true;
+        return ReadResult::NeedMore;
     }
-    if (r != FrameSocket::Result::Closed && r != FrameSocket::Result::Stopped)
-        qCInfo(lcRemoteConnection) << "connection from" << peer << "dropped:" << describe(r);
-    socket.abort();
-    m_admitted(-1);
+}
+
+bool RemoteServerConnection::queue(const QCborValue &answer)
+{
+    const QByteArray payload = answer.toCbor();
+    if (payload.size() > m_settings.maxFrameSize)
+        return false;
+    if (!hasOutput()) {
+        m_out.clear();
+        m_outOffset = 0;
+        m_outputSinceMs = nowMs();
+    }
+    m_out.append(FrameCodec::encodePayload(payload));
+    return true;
+}
+
+bool RemoteServerConnection::flush()
+{
+    while (hasOutput()) {
+        const ssize_t sent =
+            ::send(m_fd, m_out.constData() + m_outOffset, size_t(m_out.size() - m_outOffset), MSG_NOSIGNAL);
+        if (sent > 0) {
+            m_outOffset += sent;
+            continue;
+        }
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return true;
+        return false;
+    }
+    // Answers can be large; do not keep their memory between calls.
+    m_out = QByteArray();
+    m_outOffset = 0;
+    return true;
 }

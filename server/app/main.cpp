@@ -1,6 +1,7 @@
 // pellomar-server: the window program, the headless service and the administration
 // commands in one executable.
 
+#include "platform/remote/RemoteServerLimits.h"
 #include "platform/ui/ChineseUi.h"
 #include "platform/ui/QtPrompter.h"
 #include "server/app/AdminRequests.h"
@@ -106,8 +107,11 @@ int main(int argc, char *argv[])
     const bool admin = IsAdminCommand(arguments);
     // The service modes read the stop signals in the event loop; this must happen
     // before any thread exists. The short administration commands keep Ctrl+C.
-    if (!admin)
+    if (!admin) {
         ServerSignals::BlockStopSignals();
+        // Every connection costs a descriptor: take what the system allows.
+        raiseDescriptorLimit();
+    }
     if (!admin && wantsWindow(arguments))
         return runWindow(argc, argv);
 

@@ -61,9 +61,12 @@ QString Stem(const TBianHaoGuiZeInfo &rule, const QDate &date)
 
 QString HighestNumberSql(const QString &stName, const QString &stem, int sun)
 {
-    return QStringLiteral("select djbh from ") + stName + QStringLiteral(" where djbh like ") +
-           QuotedStr(stem + QLatin1Char('%')) + QStringLiteral(" and CHAR_LENGTH(djbh) = ") +
-           QString::number(stem.size() + sun) + QStringLiteral(" order by djbh desc rows 1 to 1");
+    // "starting with" takes the stem literally: a prefix holding "_" or "%" is no pattern.
+    // The engine counts characters, not UTF-16 units, so the stem is counted the same way.
+    const qsizetype stemChars = stem.toUcs4().size();
+    return QStringLiteral("select djbh from ") + stName + QStringLiteral(" where djbh starting with ") +
+           QuotedStr(stem) + QStringLiteral(" and CHAR_LENGTH(djbh) = ") + QString::number(stemChars + sun) +
+           QStringLiteral(" order by djbh desc rows 1 to 1");
 }
 
 QString NextNumber(const QString &stem, int sun, const QString &highest)

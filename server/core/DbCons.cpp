@@ -5,9 +5,13 @@
 #include "shared/AccountSetDb.h"
 #include "shared/Log.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QMutexLocker>
 #include <QRegularExpression>
+#include <QThread>
+
+#include <algorithm>
 
 namespace {
 constexpr qint64 ErrGetConOpen = LogSite::GetConOpen;
@@ -40,6 +44,41 @@ QString TDbCons::DatabasePath(const QString &DbDir) const
     return QDir(m_settings.dataDir).filePath(DbDir.toLower() + QStringLiteral("/data.mdb"));
 }
 
+int DbConSettings::DefaultMaxPerDbDir()
+{
+    return qMax(2, QThread::idealThreadCount());
+}
+
+FbTransaction &TDbCon::ReadTransaction()
+{
+    if (!m_read || !m_read->isActive())
+        m_read = std::make_unique<FbTransaction>(
+            SqlCon, FbTransactionOptions{FbTransactionOptions::Isolation::ReadCommitted, true, -1});
+    return *m_read;
+}
+
+void TDbCon::Release()
+{
+    if (m_read) {
+        // Nothing to keep: a read-only transaction ends the same either way.
+        m_read->rollback();
+        m_read.reset();
+    }
+    if (Owner)
+        Owner->release(this);
+    else
+        Used.store(false);
+}
+
+int TDbCons::usedLocked(const QString &dir) const
+{
+    int n = 0;
+    for (const auto &con : DbConArr)
+        if (con->DbDir() == dir && con->Used.load())
+            ++n;
+    return n;
+}
+
 bool TDbCons::GetCon(const QString &DbDir, TDbCon *&DbCon, QString *error)
 {
     DbCon = nullptr;
@@ -53,6 +92,26 @@ bool TDbCons::GetCon(const QString &DbDir, TDbCon *&DbCon, QString *error)
     }
 
     QMutexLocker lock(&fCmdLock);
+    // Wait for a turn: first in the queue and fewer than the bound in use.
+    const quint64 ticket = m_nextTicket++;
+    std::deque<quint64> &queue = m_queues[dir];
+    queue.push_back(ticket);
+    const QDeadlineTimer deadline(m_settings.waitTimeoutMs);
+    while (queue.front() != ticket || usedLocked(dir) >= m_settings.maxPerDbDir) {
+        if (!m_turn.wait(&fCmdLock, deadline)) {
+            queue.erase(std::find(queue.begin(), queue.end(), ticket));
+            m_turn.wakeAll();
+            const QString text = QStringLiteral("等待数据库连接超时：") + dir;
+            WriteLog(text, m_settings.logFile, ErrGetConOpen);
+            if (error)
+                *error = text;
+            return false;
+        }
+    }
+    queue.pop_front();
+    // The next in line may find a free slot too.
+    m_turn.wakeAll();
+
     for (auto &con : DbConArr) {
         if (con->DbDir() == dir && !con->Used.load()) {
             con->Used.store(true);
@@ -76,10 +135,12 @@ bool TDbCons::GetCon(const QString &DbDir, TDbCon *&DbCon, QString *error)
             AccountSetAccess::Grant(DatabasePath(dir), m_settings.credentials, m_settings.clientUser);
         }
         m_granted.insert(dir);
+        // Opened under the lock: rare (at most maxPerDbDir per account set) and it
+        // keeps the bound exact.
         auto con =
             std::make_unique<TDbCon>(AccountSetAccess::OpenForClients(
                                          DatabasePath(dir), m_settings.credentials, m_settings.clientUser),
-                                     dir);
+                                     dir, this);
         con->Used.store(true);
         DbCon = con.get();
         DbConArr.push_back(std::move(con));
@@ -91,6 +152,46 @@ bool TDbCons::GetCon(const QString &DbDir, TDbCon *&DbCon, QString *error)
             *error = text;
         return false;
     }
+}
+
+void TDbCons::release(TDbCon *con)
+{
+    QMutexLocker lock(&fCmdLock);
+    con->Used.store(false);
+    con->IdleSince.restart();
+    m_turn.wakeAll();
+}
+
+int TDbCons::CloseIdle(int idleMs, int keep)
+{
+    std::vector<std::unique_ptr<TDbCon>> closing;
+    {
+        QMutexLocker lock(&fCmdLock);
+        QHash<QString, int> kept;
+        std::vector<std::unique_ptr<TDbCon>> stay;
+        for (auto &con : DbConArr) {
+            const bool idle = !con->Used.load() && con->IdleSince.elapsed() >= idleMs;
+            if (idle && kept.value(con->DbDir()) >= keep) {
+                closing.push_back(std::move(con));
+                continue;
+            }
+            ++kept[con->DbDir()];
+            stay.push_back(std::move(con));
+        }
+        DbConArr.swap(stay);
+    }
+    for (auto &con : closing)
+        con->SqlCon.close();
+    return int(closing.size());
+}
+
+int TDbCons::WaitingCount() const
+{
+    QMutexLocker lock(&fCmdLock);
+    int n = 0;
+    for (const auto &queue : m_queues)
+        n += int(queue.size());
+    return n;
 }
 
 int TDbCons::ConnectionCount() const

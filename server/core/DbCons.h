@@ -1,30 +1,49 @@
 #pragma once
 
 #include "platform/firebird/FbAttachment.h"
+#include "platform/firebird/FbTransaction.h"
 #include "server/core/AccountSetAccess.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QMutex>
 #include <QSet>
 #include <QString>
+#include <QWaitCondition>
 
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <vector>
+
+class TDbCons;
 
 // One pooled connection to an account-set database.
 class TDbCon {
 public:
-    TDbCon(FbAttachment con, const QString &dbDir) : SqlCon(std::move(con)), FDbDir(dbDir.toLower()) {}
+    TDbCon(FbAttachment con, const QString &dbDir, TDbCons *owner = nullptr)
+        : SqlCon(std::move(con)), FDbDir(dbDir.toLower()), Owner(owner)
+    {
+        IdleSince.start();
+    }
 
     FbAttachment SqlCon;
-    // True while a call holds the connection. Set under the pool lock, cleared by
-    // the holder alone.
+    // True while a call holds the connection. Changed under the pool lock.
     std::atomic<bool> Used{false};
 
     QString DbDir() const { return FDbDir; }
+    // Hands the connection back to its pool (DbConGuard does this on every path).
+    void Release();
+    // One read-only transaction for the operator check and the queries of a call,
+    // started on first use and ended when the connection goes back to the pool.
+    FbTransaction &ReadTransaction();
 
 private:
+    friend class TDbCons;
+    std::unique_ptr<FbTransaction> m_read;
     QString FDbDir;
+    TDbCons *Owner;
+    QElapsedTimer IdleSince;
 };
 
 // Where the pool finds the databases and how it opens them.
@@ -33,11 +52,18 @@ struct DbConSettings {
     FbCredentials credentials; // the administrator: grants only
     QString logFile;           // error log for failed opens
     QString clientUser = QString::fromLatin1(AccountSetAccess::DefaultClientUser); // client work
+    // Calls in the engine at once per account set; the rest wait in arrival order.
+    // About the machine's core count: more only makes every call slower.
+    int maxPerDbDir = DefaultMaxPerDbDir();
+    // How long a call waits for its turn before it is refused.
+    int waitTimeoutMs = 60000;
+
+    static int DefaultMaxPerDbDir();
 };
 
-// The connection pool: per account set as many connections as calls have ever
-// needed at the same time. It never shrinks while the service runs; destroying it
-// closes every connection.
+// The connection pool: per account set at most maxPerDbDir connections, handed out
+// in the order the calls asked; CloseIdle() gives back what has not been used for a
+// while. Destroying it closes every connection.
 class TDbCons {
 public:
     explicit TDbCons(DbConSettings settings);
@@ -56,14 +82,28 @@ public:
     // data folder, so it is never joined into a path.
     static bool IsValidDbDir(const QString &DbDir);
 
+    // Closes connections unused for idleMs or longer, keeping `keep` per account set.
+    int CloseIdle(int idleMs, int keep = 1);
+
     int ConnectionCount() const;
     int ConnectionCount(const QString &DbDir) const;
     int UsedCount() const;
+    // Calls waiting for their turn now.
+    int WaitingCount() const;
+    int MaxPerDbDir() const { return m_settings.maxPerDbDir; }
 
 private:
+    friend class TDbCon;
+    void release(TDbCon *con);
+    int usedLocked(const QString &dir) const;
+
     DbConSettings m_settings;
     mutable QMutex fCmdLock;
+    QWaitCondition m_turn;
     std::vector<std::unique_ptr<TDbCon>> DbConArr;
+    // Tickets of the waiting calls per account set, oldest first.
+    QHash<QString, std::deque<quint64>> m_queues;
+    quint64 m_nextTicket = 0;
     QSet<QString> m_granted; // account sets whose grants were checked in this run
 };
 
@@ -84,7 +124,7 @@ public:
     void release()
     {
         if (m_con)
-            m_con->Used.store(false);
+            m_con->Release();
         m_con = nullptr;
     }
     TDbCon *get() const { return m_con; }

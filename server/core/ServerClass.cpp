@@ -74,19 +74,38 @@ bool TServerClasses::AddSc(QString &ID, const QString &DbDir)
     return true;
 }
 
-bool TServerClasses::AddCmd(const QString &NoAddID, const QString &DbDir, const TCommandInfo &Cmd)
+void TServerClasses::SetQueuedListener(QueuedListener listener)
 {
     QMutexLocker lock(&fCmdLock);
-    const QString skip = NoAddID.toLower();
-    const QString dir = DbDir.toLower();
-    for (const auto &session : Sces) {
-        if (!session || session->ID() == skip || session->DbDir() != dir)
-            continue;
-        // Held together with the table lock: table first, then the queue.
-        while (session->CmdList.GetCmdCount() >= MaxQueuedCommands)
-            session->CmdList.DelFirstCommand();
-        session->CmdList.AddCommand(Cmd);
+    m_queued = std::move(listener);
+}
+
+bool TServerClasses::AddCmd(const QString &NoAddID, const QString &DbDir, const TCommandInfo &Cmd)
+{
+    QStringList queued;
+    QueuedListener listener;
+    {
+        QMutexLocker lock(&fCmdLock);
+        const QString skip = NoAddID.toLower();
+        const QString dir = DbDir.toLower();
+        for (const auto &session : Sces) {
+            if (!session || session->ID() == skip || session->DbDir() != dir)
+                continue;
+            // Held together with the table lock: table first, then the queue.
+            if (session->CmdList.GetCmdCount() >= MaxQueuedCommands) {
+                // Too far behind to catch up command by command: one re-read replaces them all.
+                session->CmdList.Clear();
+                TCommandInfo requery;
+                requery.MessageID = CmdRequeryAll;
+                session->CmdList.AddCommand(requery);
+            }
+            session->CmdList.AddCommand(Cmd);
+            queued.append(session->ID());
+        }
+        listener = m_queued;
     }
+    if (listener && !queued.isEmpty())
+        listener(queued);
     return true;
 }
 

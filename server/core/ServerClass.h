@@ -7,6 +7,9 @@
 #include <QMutex>
 #include <QString>
 
+#include <QStringList>
+
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,10 +34,14 @@ private:
 // under it, a session's queue lock; nothing takes them in the other order.
 class TServerClasses {
 public:
-    // Queues longer than this drop their oldest command first.
-    static constexpr int MaxQueuedCommands = 31;
+    // A queue that reaches this many commands is replaced by one CmdRequeryAll: the
+    // client re-reads everything instead of silently missing changes.
+    static constexpr int MaxQueuedCommands = 10000;
     // Sessions not polled for more than this many minutes expire.
     static constexpr quint32 ExpiryMinutes = 10;
+
+    // Told, outside the table lock, which sessions just got a command.
+    using QueuedListener = std::function<void(const QStringList &ids)>;
 
     explicit TServerClasses(const MinuteTick &tick, ServerClock clock = SystemClock());
     ~TServerClasses();
@@ -52,6 +59,10 @@ public:
     // Ends the session; true whether or not it existed.
     bool FreeSc(const QString &ID);
 
+    // Set before the service starts; the listener must not call back into the table
+    // under a lock that AddCmd's callers hold.
+    void SetQueuedListener(QueuedListener listener);
+
     // Diagnostics for the window and tests.
     int SessionCount() const;
     bool HasSession(const QString &ID) const;
@@ -64,6 +75,7 @@ private:
     void placeLocked(std::unique_ptr<TServerClass> session, int preferredSlot);
 
     const MinuteTick &m_tick;
+    QueuedListener m_queued;
     ServerClock m_clock;
     mutable QMutex fCmdLock;
     std::vector<std::unique_ptr<TServerClass>> Sces; // a freed session leaves an empty slot

@@ -11,7 +11,8 @@
 
 TServerContainer1::TServerContainer1(TServerClasses &sessions, TServiceSettings settings, ServerClock clock)
     : m_settings(std::move(settings)),
-      m_methods(TServerMethodsContext{&sessions, m_settings.logFile, std::move(clock)})
+      m_methods(TServerMethodsContext{&sessions, m_settings.logFile, std::move(clock)}),
+      m_longPoll(sessions, m_settings.load.pollHoldMs)
 {
     registerMethods();
 }
@@ -26,22 +27,28 @@ void TServerContainer1::registerMethods()
     using Wire::Method;
     using Body = bool (TServerMethods1::*)(const RemoteValue &, RemoteValue &);
     // Whatever a method lets slip becomes a failed result with VarOut as it came,
-    // so one bad call never reaches the transport as a crash.
-    const auto guarded = [this](Method method, auto body) {
+    // so one bad call never reaches the transport as a crash. Calls that touch no
+    // database run on the I/O thread, so they never wait behind database work.
+    const auto guarded = [this](Method method, auto body,
+                                RemoteServer::Lane lane = RemoteServer::Lane::Worker) {
         const QString name = Wire::MethodName(method);
-        m_server.registerMethod(name, [this, name, body](const RemoteValue &varIn, RemoteValue &varOut) {
-            const RemoteValue original = varOut;
-            try {
-                return body(varIn, varOut);
-            } catch (const std::exception &e) {
-                WriteLog(name + QStringLiteral(": ") + QString::fromUtf8(e.what()), m_settings.logFile,
-                         LogSite::Unexpected);
-            } catch (...) {
-                WriteLog(name + QStringLiteral(": unknown error"), m_settings.logFile, LogSite::Unexpected);
-            }
-            varOut = original;
-            return false;
-        });
+        m_server.registerMethod(
+            name,
+            [this, name, body](const RemoteValue &varIn, RemoteValue &varOut) {
+                const RemoteValue original = varOut;
+                try {
+                    return body(varIn, varOut);
+                } catch (const std::exception &e) {
+                    WriteLog(name + QStringLiteral(": ") + QString::fromUtf8(e.what()), m_settings.logFile,
+                             LogSite::Unexpected);
+                } catch (...) {
+                    WriteLog(name + QStringLiteral(": unknown error"), m_settings.logFile,
+                             LogSite::Unexpected);
+                }
+                varOut = original;
+                return false;
+            },
+            lane);
     };
     const auto bind = [this](Body body) {
         return [this, body](const RemoteValue &varIn, RemoteValue &varOut) {
@@ -49,18 +56,29 @@ void TServerContainer1::registerMethods()
         };
     };
 
-    guarded(Method::EchoString, [this](const RemoteValue &varIn, RemoteValue &varOut) {
-        varOut = m_methods.EchoString(varIn.toText());
-        return true;
-    });
-    guarded(Method::ReverseString, [this](const RemoteValue &varIn, RemoteValue &varOut) {
-        varOut = m_methods.ReverseString(varIn.toText());
-        return true;
-    });
+    guarded(
+        Method::EchoString,
+        [this](const RemoteValue &varIn, RemoteValue &varOut) {
+            varOut = m_methods.EchoString(varIn.toText());
+            return true;
+        },
+        RemoteServer::Lane::Inline);
+    guarded(
+        Method::ReverseString,
+        [this](const RemoteValue &varIn, RemoteValue &varOut) {
+            varOut = m_methods.ReverseString(varIn.toText());
+            return true;
+        },
+        RemoteServer::Lane::Inline);
     guarded(Method::smGetZtLst,
             [this](const RemoteValue &, RemoteValue &varOut) { return m_methods.smGetZtLst(varOut); });
+    // The poll is answered when a command is queued for the session or its hold is up.
+    m_server.registerDeferredMethod(Wire::MethodName(Method::smGetCmd), [this](const RemoteValue &varIn,
+                                                                               const RemoteValue &,
+                                                                               RemoteServer::Reply reply) {
+        m_longPoll.Poll(varIn.toText(), [reply](const TCommandInfo &cmd) { reply(true, CmdInfoToOle(cmd)); });
+    });
     const std::pair<Method, Body> plain[] = {
-        {Method::smGetCmd, &TServerMethods1::smGetCmd},
         {Method::smGetYhLb, &TServerMethods1::smGetYhLb},
         {Method::smDlYz, &TServerMethods1::smDlYz},
         {Method::smGetSj1, &TServerMethods1::smGetSj1},
@@ -74,10 +92,10 @@ void TServerContainer1::registerMethods()
         {Method::smDjSc, &TServerMethods1::smDjSc},
         {Method::smMbXg, &TServerMethods1::smMbXg},
         {Method::smMbJr, &TServerMethods1::smMbJr},
-        {Method::smExit, &TServerMethods1::smExit},
     };
     for (const auto &[method, body] : plain)
         guarded(method, bind(body));
+    guarded(Method::smExit, bind(&TServerMethods1::smExit), RemoteServer::Lane::Inline);
 }
 
 void TServerContainer1::SetSettings(const TServiceSettings &settings)
@@ -87,14 +105,25 @@ void TServerContainer1::SetSettings(const TServiceSettings &settings)
     m_settings.database = settings.database;
     m_settings.clientDbUser = settings.clientDbUser;
     m_settings.dataDir = settings.dataDir;
+    m_settings.load = settings.load;
+}
+
+void TServerContainer1::CloseIdleConnections()
+{
+    if (m_pool)
+        m_pool->CloseIdle(m_settings.load.idleConnectionCloseS * 1000);
 }
 
 bool TServerContainer1::Start(quint16 port, QString *error)
 {
     Stop();
 
-    m_pool = std::make_unique<TDbCons>(
-        DbConSettings{m_settings.dataDir, m_settings.database, m_settings.logFile, m_settings.clientDbUser});
+    DbConSettings pooling{m_settings.dataDir, m_settings.database, m_settings.logFile,
+                          m_settings.clientDbUser};
+    if (m_settings.load.dbCallsPerAccountSet > 0)
+        pooling.maxPerDbDir = m_settings.load.dbCallsPerAccountSet;
+    m_pool = std::make_unique<TDbCons>(pooling);
+    m_longPoll.SetHoldMs(m_settings.load.pollHoldMs);
     m_registry = std::make_unique<RegistryConnection>(
         QDir(m_settings.dataDir).filePath(QStringLiteral("main.mdb")), m_settings.database);
     QString registryError;
@@ -106,6 +135,7 @@ bool TServerContainer1::Start(quint16 port, QString *error)
     m_methods.setRegistry(m_registry.get());
 
     m_server.setPassword(m_settings.connectionPassword);
+    m_server.setLimits(m_settings.load.transport);
     if (!m_server.start(port)) {
         const QString text = m_server.errorString();
         m_server.stop();

@@ -2,8 +2,10 @@
 
 #include "platform/firebird/FbAttachment.h"
 #include "platform/remote/RemoteServer.h"
+#include "server/core/CmdLongPoll.h"
 #include "server/core/ServerClock.h"
 #include "server/core/ServerMethodsUnit1.h"
+#include "server/core/ServerSettings.h"
 
 #include <QString>
 
@@ -19,8 +21,9 @@ struct TServiceSettings {
     QString connectionPassword = QStringLiteral("73925846");
     FbCredentials database;                                   // the administrator login
     QString clientDbUser = QStringLiteral("PELLOMAR_CLIENT"); // ordinary user for client statements
-    QString dataDir; // holds main.mdb and the account-set folders
+    QString dataDir;                                          // holds main.mdb and the account-set folders
     QString logFile;
+    ServiceLoadSettings load;
 };
 
 // The service: the remote-method server with the eighteen methods registered,
@@ -49,12 +52,16 @@ public:
     TServerMethods1 &Methods() { return m_methods; }
     // The pool of the current run; null while stopped.
     TDbCons *Pool() const { return m_pool.get(); }
+    CmdLongPoll &LongPoll() { return m_longPoll; }
+    // Gives back pooled connections that have been idle for a while (minute tick).
+    void CloseIdleConnections();
 
 private:
     void registerMethods();
 
     TServiceSettings m_settings;
     TServerMethods1 m_methods;
+    CmdLongPoll m_longPoll;
     RemoteServer m_server;
     std::unique_ptr<TDbCons> m_pool;
     std::unique_ptr<RegistryConnection> m_registry;

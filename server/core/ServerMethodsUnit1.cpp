@@ -73,15 +73,31 @@ bool TServerMethods1::getCon(const QString &DbDir, DbConGuard &guard)
 
 bool TServerMethods1::CheckUser(FbAttachment &con, TUser &user, QString &reason)
 {
-    if (!OperatorThrottle::Allowed(reason))
-        return false;
-    const QString sql = QStringLiteral("select ygxm, mm, Qx from czy where ygxm = ") + QuotedStr(user.Name);
-    DataPacket result;
     try {
-        result = con.select(sql);
+        FbTransaction tr(con, {FbTransactionOptions::Isolation::ReadCommitted, true, -1});
+        return CheckUser(tr, user, reason);
     } catch (const std::exception &e) {
         reason = QStringLiteral("用户验证失败！");
-        log(errorText(e) + QStringLiteral(" Sql:") + sql, LogSite::UserCheckQuery);
+        log(errorText(e), LogSite::UserCheckQuery);
+        return false;
+    }
+}
+
+bool TServerMethods1::CheckUser(FbTransaction &tr, TUser &user, QString &reason)
+{
+    if (!OperatorThrottle::Allowed(reason))
+        return false;
+    // Prepared once per connection; the name is a parameter, never part of the text.
+    // Widened so that an over-long name is simply unknown rather than an error.
+    static const QString sql =
+        QStringLiteral("select ygxm, mm, Qx from czy where ygxm = cast(? as varchar(8191))");
+    DataPacket result;
+    try {
+        result = tr.select(sql, {user.Name});
+    } catch (const std::exception &e) {
+        reason = QStringLiteral("用户验证失败！");
+        log(errorText(e) + QStringLiteral(" Sql:") + sql + QStringLiteral(" ygxm=") + QuotedStr(user.Name),
+            LogSite::UserCheckQuery);
         return false;
     }
     if (result.rowCount() != 1) {
@@ -110,7 +126,14 @@ bool TServerMethods1::CheckQxWithCon(const QString &DbDir, TUser &user, int Need
         log(QStringLiteral("GetDbConFail"), LogSite::QxGetCon);
         return false;
     }
-    if (!CheckUser(guard->SqlCon, user, reason)) {
+    bool known = false;
+    try {
+        known = CheckUser(guard->ReadTransaction(), user, reason);
+    } catch (const std::exception &e) {
+        reason = QStringLiteral("用户验证失败！");
+        log(errorText(e), LogSite::UserCheckQuery);
+    }
+    if (!known) {
         guard.release();
         return false;
     }
@@ -290,7 +313,7 @@ bool TServerMethods1::getSj(const RemoteValue &VarIn, RemoteValue &VarOut, bool 
     for (int i = in.Sql.lowBound(); i <= in.Sql.highBound(); ++i) {
         const QString sql = in.Sql.at(i).toText();
         try {
-            const DataPacket packet = guard->SqlCon.select(sql);
+            const DataPacket packet = guard->ReadTransaction().select(sql);
             jgData.set(i, binary ? RemoteValue(packet.toBinary()) : RemoteValue(packet.toXml()));
         } catch (const std::exception &e) {
             log(errorText(e) + QStringLiteral(" ML:") + sql, LogSite::GetSjQuery);
@@ -485,6 +508,8 @@ bool TServerMethods1::smDjbcA(const RemoteValue &VarIn, RemoteValue &VarOut)
 {
     const TWriteRules rules{Wire::Method::smDjbcA, QString(),     QString(),
                             LogSite::DjbcARelay,   SyncFailedDoc, false};
+    // Outlives the write's transaction: the number stays reserved until it has ended.
+    TBianHaoLocks::Reservation number;
     return write<TsmDjbcA_in, TsmDjbcA_out>(
         rules, VarIn, VarOut,
         [&](TsmDjbcA_in &in, TsmDjbcA_out &out, FbTransaction &tr, RemoteValue &openSql) {
@@ -492,10 +517,16 @@ bool TServerMethods1::smDjbcA(const RemoteValue &VarIn, RemoteValue &VarOut)
             if (!ReadBianHaoGuiZe(tr, in.StName, rule))
                 return QStringLiteral("取得编号规则失败！");
             const QDateTime now = m_context.clock();
-            const QString djbh = FormNewBianHao(tr, in.StName, rule, now.date());
+            number = m_numbering.Take(
+                in.DbDir.toLower(), in.StName,
+                [&] { return FormNewBianHao(tr, in.StName, rule, now.date()); },
+                [&](const QString &taken) {
+                    return BianHao::NextNumber(BianHao::Stem(rule, now.date()), rule.Sun, taken);
+                });
+            const QString djbh = number.Number();
             if (djbh.isEmpty())
                 return QStringLiteral("取得新编号失败！");
-            const QString lsh = BianHao::SerialNumber(now);
+            const QString lsh = m_lsh.Next(now);
 
             QStringList sqls = Wire::UnpackTexts(in.ExeSql);
             for (QString &sql : sqls) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/remote/RemoteValue.h"
+#include "server/core/BianHaoLocks.h"
 #include "server/core/DbCons.h"
 #include "server/core/ServerClock.h"
 #include "shared/CommandInfo.h"
@@ -62,6 +63,7 @@ public:
     // Checks name and password digest against czy; on success `user` carries the
     // rights from the database.
     bool CheckUser(FbAttachment &con, TUser &user, QString &reason);
+    bool CheckUser(FbTransaction &tr, TUser &user, QString &reason);
     // Gets a connection for DbDir, checks the operator and right NeedQx; on success
     // `guard` holds the connection for the caller, otherwise it is handed back.
     bool CheckQxWithCon(const QString &DbDir, TUser &user, int NeedQx, DbConGuard &guard, QString &reason);
@@ -99,4 +101,6 @@ private:
     TServerMethodsContext m_context;
     std::atomic<TDbCons *> m_pool{nullptr};
     std::atomic<RegistryConnection *> m_registry{nullptr};
+    TBianHaoLocks m_numbering;
+    TLshSource m_lsh;
 };

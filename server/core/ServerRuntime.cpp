@@ -29,6 +29,7 @@ TServiceSettings ServerRuntime::serviceSettings() const
     s.clientDbUser = m_settings.ClientDbUser();
     s.dataDir = m_paths.dataDir;
     s.logFile = m_paths.logFile;
+    s.load = m_settings.LoadSettings();
     return s;
 }
 
@@ -82,6 +83,7 @@ TZangTaoResult ServerRuntime::CreateZangTao(const QString &name, const QString &
 void ServerRuntime::AdvanceMinute()
 {
     m_tick.advance();
+    m_container->CloseIdleConnections();
     m_backups->Poll();
 }
 

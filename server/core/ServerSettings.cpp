@@ -47,7 +47,8 @@ QString ServerPaths::chooseRoot(const QString &rootOption, const QString &progra
         return env;
     // A build or a copied program folder holds db/; an installed program (/usr/bin)
     // never keeps data beside itself, even when run by root.
-    if (!programDir.isEmpty() && QFileInfo::exists(QDir(programDir).filePath(QStringLiteral("db/registry.sql"))) &&
+    if (!programDir.isEmpty() &&
+        QFileInfo::exists(QDir(programDir).filePath(QStringLiteral("db/registry.sql"))) &&
         isWritableDir(programDir))
         return programDir;
     return QDir::homePath() + QStringLiteral("/.local/share/pellomar-server");
@@ -87,6 +88,29 @@ FbCredentials ServerSettings::DatabaseLogin() const
     return login;
 }
 
+ServiceLoadSettings ServerSettings::LoadSettings() const
+{
+    const IniFile ini(m_iniFile);
+    const auto read = [&ini](const char *key, auto fallback) {
+        const qint64 value = ini.readInt(QLatin1String(ServiceSection), QLatin1String(key), int(fallback));
+        return value > 0 ? decltype(fallback)(value) : fallback;
+    };
+    ServiceLoadSettings s;
+    RemoteServerLimits &t = s.transport;
+    t.maxConnections = read("MaxConnections", t.maxConnections);
+    t.helloMaxFrameSize = read("HelloMaxBytes", t.helloMaxFrameSize);
+    t.helloTimeoutMs = read("HelloTimeoutMs", t.helloTimeoutMs);
+    t.maxFrameSize = read("MaxFrameBytes", t.maxFrameSize);
+    t.ioThreads = read("IoThreads", t.ioThreads);
+    t.workerThreads = read("WorkerThreads", t.workerThreads);
+    s.dbCallsPerAccountSet = read("DbCallsPerAccountSet", s.dbCallsPerAccountSet);
+    // 0 is a valid hold: every poll is answered at once.
+    const int hold = ini.readInt(QLatin1String(ServiceSection), QStringLiteral("PollHoldMs"), s.pollHoldMs);
+    s.pollHoldMs = hold >= 0 ? hold : s.pollHoldMs;
+    s.idleConnectionCloseS = read("IdleConnectionCloseS", s.idleConnectionCloseS);
+    return s;
+}
+
 QString ServerSettings::ClientDbUser() const
 {
     return IniFile(m_iniFile).readString(QLatin1String(ServiceSection), QLatin1String(ClientDbUserKey),
@@ -115,7 +139,8 @@ QString FindDbScriptsDir(const QString &programDir)
     const QString env = qEnvironmentVariable("PELLOMAR_DB_DIR");
     if (holdsScripts(env))
         return env;
-    const QString installed = QDir::cleanPath(QDir(programDir).filePath(QStringLiteral("../share/pellomar/db")));
+    const QString installed =
+        QDir::cleanPath(QDir(programDir).filePath(QStringLiteral("../share/pellomar/db")));
     if (holdsScripts(installed))
         return installed;
     return {};

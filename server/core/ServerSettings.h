@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/firebird/FbAttachment.h"
+#include "platform/remote/RemoteServerLimits.h"
 
 #include <QString>
 
@@ -24,6 +25,19 @@ struct ServerPaths {
     bool makeFolders() const;
 };
 
+// How much the service takes on at once. Each field is a key of the service section
+// of Set.Ini; a missing or non-positive value keeps the default.
+struct ServiceLoadSettings {
+    RemoteServerLimits transport;
+    // Calls in the database engine at once per account set (0: the machine's cores).
+    int dbCallsPerAccountSet = 0;
+    // How long an empty command poll is held open; the clients' poll timeout must be longer
+    // (the session watch gives a poll 30 s).
+    int pollHoldMs = 15000;
+    // Pooled connections unused this long are closed (one per account set stays).
+    int idleConnectionCloseS = 300;
+};
+
 // The server's settings in set/Set.Ini.
 class ServerSettings {
 public:
@@ -45,6 +59,9 @@ public:
     bool SetDataPort(int port);
     QString ConnectionPassword() const;
     FbCredentials DatabaseLogin() const;
+    // Keys MaxConnections, HelloMaxBytes, HelloTimeoutMs, MaxFrameBytes, IoThreads,
+    // WorkerThreads, DbCallsPerAccountSet, PollHoldMs, IdleConnectionCloseS.
+    ServiceLoadSettings LoadSettings() const;
     // The ordinary database user that client statements run as (not the administrator).
     QString ClientDbUser() const;
 

@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <utility>
+#include <vector>
 #include <firebird/Interface.h>
 #include <thread>
 
@@ -34,6 +37,7 @@ private slots:
     void affectedRows();
     void constraintErrorsCarryTheirNames();
     void rollbackLeavesNothing();
+    void parameterisedQueryIsPreparedOnceAndBindsTexts();
     void attachmentUsedByAnotherThread();
     void scriptRunsStatementByStatement();
     void backupThenRestore();
@@ -270,6 +274,36 @@ void FbLayerTest::rollbackLeavesNothing()
     const DataPacket p = db.select("select id from t");
     QCOMPARE(p.rowCount(), 1);
     QCOMPARE(p.rows[0][0].toInt(), 3);
+}
+
+void FbLayerTest::parameterisedQueryIsPreparedOnceAndBindsTexts()
+{
+    FbAttachment db = createWithTable("params.fdb");
+    const QString jí = QString::fromUtf8("\xF0\xA0\xAE\xB7");
+    db.execute("insert into t (id, name) values (1, 'A_B')");
+    db.execute("insert into t (id, name) values (2, 'AxB')");
+    db.execute("insert into t (id, name) values (3, '" + jí + "')");
+    db.execute("insert into t (id, name) values (4, 'O''Brien')");
+    const QString byName = "select id from t where name = ?";
+    // The same statement runs in one transaction after another; texts bind literally.
+    for (int round = 0; round < 2; ++round) {
+        FbTransaction tr(db, {FbTransactionOptions::Isolation::ReadCommitted, true, -1});
+        for (const auto &[name, id] : std::vector<std::pair<QString, int>>{{"A_B", 1}, {jí, 3}, {"O'Brien", 4}}) {
+            const DataPacket p = tr.select(byName, {name});
+            QCOMPARE(p.rowCount(), 1);
+            QCOMPARE(p.rows[0][0].toInt(), id);
+        }
+        QCOMPARE(tr.select(byName, {"A%"}).rowCount(), 0);
+        // The parameter takes the column's type: a longer text fails unless the statement widens it.
+        QVERIFY_THROWS_EXCEPTION(FbError, tr.select(byName, {QString(300, 'x')}));
+        QCOMPARE(tr.select("select id from t where name = cast(? as varchar(1000))", {QString(300, 'x')}).rowCount(), 0);
+        // The engine converts a text parameter for a numeric column.
+        QCOMPARE(tr.select("select name from t where id = ?", {"2"}).rows[0][0].toString(), QString("AxB"));
+        QVERIFY_THROWS_EXCEPTION(FbError, tr.select(byName, {}));
+        tr.commit();
+    }
+    // Cached statements go before the attachment detaches, so it detaches cleanly.
+    QVERIFY(db.close());
 }
 
 void FbLayerTest::attachmentUsedByAnotherThread()

@@ -1,7 +1,12 @@
 #include "platform/dataset/DataPacket.h"
 #include "server/core/BianHaoGuiZe.h"
+#include "server/core/BianHaoLocks.h"
 
+#include <QSemaphore>
 #include <QTest>
+#include <QThread>
+
+#include <thread>
 
 class ServerNumberingTest : public QObject {
     Q_OBJECT
@@ -16,6 +21,9 @@ private slots:
     void nextNumber();
     void runningOutOfDigits();
     void highestNumberSql();
+    void reservedNumbersAreSkippedUntilTheSaveEnds();
+    void numberCommittedDuringAnotherReadStaysTaken();
+    void serialNumbersStayUniqueWithinOneMillisecond();
     void serialNumber();
     void identifiers_data();
     void identifiers();
@@ -149,13 +157,19 @@ void ServerNumberingTest::runningOutOfDigits()
 
 void ServerNumberingTest::highestNumberSql()
 {
-    QCOMPARE(BianHao::HighestNumberSql("shdzb", "No.20110615", 3),
-             QString("select djbh from shdzb where djbh like 'No.20110615%' and CHAR_LENGTH(djbh) = 14 "
-                     "order by djbh desc rows 1 to 1"));
+    QCOMPARE(
+        BianHao::HighestNumberSql("shdzb", "No.20110615", 3),
+        QString("select djbh from shdzb where djbh starting with 'No.20110615' and CHAR_LENGTH(djbh) = 14 "
+                "order by djbh desc rows 1 to 1"));
     // A quote in the prefix stays inside the text value.
     QCOMPARE(BianHao::HighestNumberSql("shdzb", "A'B", 1),
-             QString("select djbh from shdzb where djbh like 'A''B%' and CHAR_LENGTH(djbh) = 4 "
+             QString("select djbh from shdzb where djbh starting with 'A''B' and CHAR_LENGTH(djbh) = 4 "
                      "order by djbh desc rows 1 to 1"));
+    // Wildcards are plain characters, and a character outside the basic plane counts once.
+    QVERIFY(BianHao::HighestNumberSql("shdzb", "A_%", 2)
+                .contains("starting with 'A_%' and CHAR_LENGTH(djbh) = 5"));
+    QVERIFY(BianHao::HighestNumberSql("shdzb", QString::fromUtf8("\xF0\xA0\xAE\xB7"), 3)
+                .contains("CHAR_LENGTH(djbh) = 4"));
 }
 
 void ServerNumberingTest::serialNumber()
@@ -184,6 +198,82 @@ void ServerNumberingTest::identifiers()
 {
     QFETCH(QString, name);
     QTEST(BianHao::IsPlainIdentifier(name), "plain");
+}
+
+void ServerNumberingTest::reservedNumbersAreSkippedUntilTheSaveEnds()
+{
+    TBianHaoLocks numbering;
+    const QString stem = "No.20110615";
+    QString committed; // the highest number in the table
+    const auto fromTable = [&] { return BianHao::NextNumber(stem, 3, committed); };
+    const auto next = [&](const QString &n) { return BianHao::NextNumber(stem, 3, n); };
+
+    auto first = numbering.Take("shop", "shdzb", fromTable, next);
+    auto second = numbering.Take("SHOP", "SHDZB", fromTable, next);
+    auto otherSet = numbering.Take("shop2", "shdzb", fromTable, next);
+    QCOMPARE(first.Number(), QString("No.20110615001"));
+    QCOMPARE(second.Number(), QString("No.20110615002"));
+    QCOMPARE(otherSet.Number(), QString("No.20110615001"));
+
+    // The first save fails: its number is free again and the next save takes it.
+    first.release();
+    auto third = numbering.Take("shop", "shdzb", fromTable, next);
+    QCOMPARE(third.Number(), QString("No.20110615001"));
+    // Committed numbers come from the table once their reservation has ended.
+    committed = third.Number();
+    third.release();
+    committed = second.Number();
+    second.release();
+    QCOMPARE(numbering.Take("shop", "shdzb", fromTable, next).Number(), QString("No.20110615003"));
+    // A failed number query reserves nothing.
+    QVERIFY(numbering
+                .Take(
+                    "shop", "shdzb", [] { return QString(); }, next)
+                .Number()
+                .isEmpty());
+    otherSet.release();
+    QCOMPARE(numbering.Reserved(), 0);
+}
+
+// A save's read of the highest number may begin before another save commits and not see
+// that number; the other save's reservation must last until the read is over.
+void ServerNumberingTest::numberCommittedDuringAnotherReadStaysTaken()
+{
+    TBianHaoLocks numbering;
+    const QString stem = "No.20110615";
+    const auto next = [&](const QString &n) { return BianHao::NextNumber(stem, 3, n); };
+    auto first = numbering.Take(
+        "shop", "shdzb", [&] { return next(QString()); }, next);
+    QCOMPARE(first.Number(), QString("No.20110615001"));
+
+    QSemaphore reading;
+    QString secondNumber;
+    std::thread second([&] {
+        auto r = numbering.Take(
+            "shop", "shdzb",
+            [&] {
+                reading.release();
+                QThread::msleep(200);   // the first save commits meanwhile
+                return next(QString()); // read before that commit: the table looked empty
+            },
+            next);
+        secondNumber = r.Number();
+    });
+    reading.acquire();
+    first.release(); // committed
+    second.join();
+    QCOMPARE(secondNumber, QString("No.20110615002"));
+}
+
+void ServerNumberingTest::serialNumbersStayUniqueWithinOneMillisecond()
+{
+    TLshSource serials;
+    const QDateTime moment(QDate(2011, 6, 15), QTime(9, 5, 7, 998));
+    QCOMPARE(serials.Next(moment), QString("20110615090507998"));
+    QCOMPARE(serials.Next(moment), QString("20110615090507999"));
+    QCOMPARE(serials.Next(moment), QString("20110615090508000"));
+    // A clock that went back still gets fresh numbers of 17 digits.
+    QCOMPARE(serials.Next(moment.addSecs(-60)), QString("20110615090508001"));
 }
 
 QTEST_APPLESS_MAIN(ServerNumberingTest)

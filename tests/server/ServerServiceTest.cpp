@@ -48,7 +48,7 @@ private slots:
     void exCmd2RefusesAWrongOperator();
     void relayReachesTheOtherSessionsOfTheAccountSet();
     void secondLoginOfAnOperatorIsAnnounced();
-    void queuesHoldAtMost31Commands();
+    void aBurstOfCommandsIsKeptWhole();
     void sessionsExpireAfterMoreThanTenMinutes();
     void concurrentCallsGetTheirOwnConnections();
     void templates();
@@ -409,23 +409,23 @@ void ServerServiceTest::secondLoginOfAnOperatorIsAnnounced()
     QCOMPARE(f.runtime->Sessions().SessionCount(), sessions);
 }
 
-void ServerServiceTest::queuesHoldAtMost31Commands()
+void ServerServiceTest::aBurstOfCommandsIsKeptWhole()
 {
     TestClient sender, receiver;
     QVERIFY(sender.open(f) && receiver.open(f));
     QVERIFY(sender.login(ShopB, "管理员", ""));
     QVERIFY(receiver.login(ShopB, "管理员", ""));
     receiver.drain();
-    for (int i = 1; i <= 32; ++i) {
+    for (int i = 1; i <= 64; ++i) {
         TCommandInfo cmd;
         cmd.MessageID = CmdDocChanged;
         cmd.Par1 = QString::number(i);
         RemoteValue out;
         QVERIFY(sender.exCmd({}, out, cmd));
     }
-    QCOMPARE(f.runtime->Sessions().QueuedCount(receiver.id), 31);
-    QCOMPARE(receiver.poll().Par1.toText(), QString("2"));
-    QCOMPARE(receiver.drain(), 30);
+    QCOMPARE(f.runtime->Sessions().QueuedCount(receiver.id), 64);
+    QCOMPARE(receiver.poll().Par1.toText(), QString("1"));
+    QCOMPARE(receiver.drain(), 63);
 }
 
 void ServerServiceTest::sessionsExpireAfterMoreThanTenMinutes()

@@ -36,7 +36,7 @@ private slots:
     void existingIdKeepsItsAccountSet();
     void idsAndFoldersIgnoreCase();
     void relayReachesOthersOfTheSameAccountSet();
-    void queueHoldsAtMost31();
+    void burstIsKeptAndOverflowAsksForRequery();
     void expiry_data();
     void expiry();
     void unknownPollAddsAnAnonymousEntry();
@@ -158,21 +158,33 @@ void ServerSessionsTest::relayReachesOthersOfTheSameAccountSet()
     QCOMPARE(sessions.GetCmd(other).MessageID, -1);
 }
 
-void ServerSessionsTest::queueHoldsAtMost31()
+void ServerSessionsTest::burstIsKeptAndOverflowAsksForRequery()
 {
     MinuteTick tick;
     TServerClasses sessions(tick, steppingClock());
     QString sender = "s", receiver = "r";
     sessions.AddSc(sender, "shop1");
     sessions.AddSc(receiver, "shop1");
-    for (int i = 1; i <= 31; ++i)
+    QStringList woken;
+    sessions.SetQueuedListener([&woken](const QStringList &ids) { woken += ids; });
+
+    // A burst far beyond the old 31 arrives whole and in order.
+    for (int i = 1; i <= 500; ++i)
         sessions.AddCmd(sender, "shop1", command(1135, QString::number(i)));
-    QCOMPARE(sessions.QueuedCount(receiver), 31);
-    sessions.AddCmd(sender, "shop1", command(1135, "32"));
-    QCOMPARE(sessions.QueuedCount(receiver), TServerClasses::MaxQueuedCommands);
-    // The oldest went; the rest come in order.
-    for (int i = 2; i <= 32; ++i)
+    QCOMPARE(sessions.QueuedCount(receiver), 500);
+    QCOMPARE(woken.size(), 500);
+    QVERIFY(!woken.contains(sender));
+    for (int i = 1; i <= 500; ++i)
         QCOMPARE(sessions.GetCmd(receiver).Par1.toText(), QString::number(i));
+    QCOMPARE(sessions.GetCmd(receiver).MessageID, -1);
+
+    // At the cap the queue gives way to one request to read everything again, then goes on.
+    for (int i = 1; i <= TServerClasses::MaxQueuedCommands; ++i)
+        sessions.AddCmd(sender, "shop1", command(1135, QString::number(i)));
+    sessions.AddCmd(sender, "shop1", command(1135, "last"));
+    QCOMPARE(sessions.QueuedCount(receiver), 2);
+    QCOMPARE(sessions.GetCmd(receiver).MessageID, qint32(CmdRequeryAll));
+    QCOMPARE(sessions.GetCmd(receiver).Par1.toText(), QStringLiteral("last"));
     QCOMPARE(sessions.GetCmd(receiver).MessageID, -1);
 }
 

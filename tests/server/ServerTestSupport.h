@@ -8,6 +8,7 @@
 #include "server/core/DbCons.h"
 #include "server/core/ServerRuntime.h"
 #include "shared/CommandInfo.h"
+#include "shared/IniFile.h"
 #include "shared/Md5.h"
 #include "shared/ServerMethodsClient.h"
 
@@ -49,6 +50,8 @@ struct ServerFixture {
     QTemporaryDir dir;
     TestClock clock;
     std::unique_ptr<ServerRuntime> runtime;
+    // Empty polls are answered at once unless a test wants them held.
+    int pollHoldMs = 0;
 
     // Root with fresh databases, the given account sets, the service on a free port.
     bool start(const QStringList &accountSets)
@@ -71,6 +74,9 @@ struct ServerFixture {
             }
         }
         runtime->SetPortOverride(0);
+        IniFile(runtime->Paths().iniFile)
+            .writeInt(QLatin1String(ServerSettings::ServiceSection), QStringLiteral("PollHoldMs"),
+                      pollHoldMs);
         if (!runtime->StartService(&error)) {
             qWarning() << "start:" << error;
             return false;
