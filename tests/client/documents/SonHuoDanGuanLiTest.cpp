@@ -79,6 +79,7 @@ private slots:
     void pagingAndStatusLine();
     void emptyListShowsZeros();
     void liveUpdatesBetweenTwoClients();
+    void droppedChangesAreQueriedAgain();
     void searchHoldsBackAddedNotesButDropsDeletedOnes();
     void rightsAndRowChecks();
     void batchSettlementThroughTheList();
@@ -99,7 +100,8 @@ private:
 
 void SonHuoDanGuanLiTest::initTestCase()
 {
-    QVERIFY(m_server.start({QStringLiteral("a"), QStringLiteral("p"), QStringLiteral("e")}));
+    QVERIFY(
+        m_server.start({QStringLiteral("a"), QStringLiteral("p"), QStringLiteral("e"), QStringLiteral("r")}));
     TestClient a;
     QVERIFY(LoginRaw(a, m_server, QStringLiteral("a"), QStringLiteral("管理员")));
     QStringList sql = {
@@ -348,6 +350,28 @@ void SonHuoDanGuanLiTest::liveUpdatesBetweenTwoClients()
         other.CloseDm();
     }
     session.dm.CloseDm();
+}
+
+// The server says a session's queue overflowed: the list shows what the database holds,
+// including a note whose own command was lost.
+void SonHuoDanGuanLiTest::droppedChangesAreQueriedAgain()
+{
+    TClientSession session;
+    QVERIFY(start(session, QStringLiteral("r"), QStringLiteral("管理员")));
+    auto list = openList();
+    QCOMPARE(list->fRecordCount, 0);
+
+    TestClient writer;
+    QVERIFY(LoginRaw(writer, m_server, QStringLiteral("r"), QStringLiteral("管理员")));
+    QVERIFY(writer.exec({InsertNote(900, QStringLiteral("丢失命令的客户"))}));
+    QCoreApplication::processEvents();
+    QCOMPARE(rowOf(list.get(), Lsh(900)), -1); // no command came for it
+
+    TCommandInfo requery;
+    requery.MessageID = CmdRequeryAll;
+    list->ExecuteCmd(requery);
+    QTRY_VERIFY_WITH_TIMEOUT(rowOf(list.get(), Lsh(900)) >= 0, WaitMs);
+    QCOMPARE(list->fRecordCount, 1);
 }
 
 void SonHuoDanGuanLiTest::searchHoldsBackAddedNotesButDropsDeletedOnes()
