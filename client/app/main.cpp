@@ -1,4 +1,5 @@
 #include "client/app/AdminWindows.h"
+#include "client/app/StatisticsWindows.h"
 #include "client/app/ChildWindows.h"
 #include "client/app/ZuCuangKou.h"
 #include "client/core/ClientGlobals.h"
@@ -115,6 +116,7 @@ int main(int argc, char *argv[])
         OpenCangYonCiGuanLi(owner, list.TableName, list.Caption, list.Query, list.ColumnSet);
     });
     RegisterAdminWindows();
+    RegisterStatisticsWindows();
 
     int code = 0;
     {

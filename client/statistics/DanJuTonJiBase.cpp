@@ -7,6 +7,9 @@
 #include "shared/Ini.h"
 #include "shared/Messages.h"
 
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QPushButton>
 
 namespace {

@@ -16,10 +16,10 @@ class QScrollArea;
 class QTabWidget;
 class QVBoxLayout;
 class QHBoxLayout;
-class TFrmBaoBiaoDaYinBase;
+#include "client/printing/DaYinBase.h"
 
 // Creates the print window of a statistics kind.
-using TBaoBiaoDaYinClass = std::function<TFrmBaoBiaoDaYinBase *(QWidget *owner)>;
+using TBaoBiaoDaYinClass = TDaYinClass;
 
 // Base of the statistics windows: conditions on the left, the result grid on
 // the right, "生成报表", "保存Excel" and "打印报表". What is queried, how the

@@ -1,5 +1,6 @@
 #include "client/statistics/TonJiTiaoJianPanel.h"
 
+#include "client/core/ClientGlobals.h"
 #include "client/core/SuJuMuKuai.h"
 #include "shared/Messages.h"
 #include "shared/User.h"
