@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+
 namespace {
 
 // Operators' rights strings are this long; the administrator gets every right.
@@ -20,19 +22,20 @@ QString readScript(const QString &scriptPath)
     return QString::fromUtf8(file.readAll());
 }
 
-void ensureDatabase(const QString &path, const QString &scriptPath, const FbCredentials &credentials)
+void ensureDatabase(const QString &path, const QString &scriptPath, const FbCredentials &credentials,
+                    const std::function<void(FbAttachment &)> &fill = {})
 {
     if (QFileInfo::exists(path))
         return;
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         throw FbError(QStringLiteral("Cannot create the folder of %1").arg(path));
-    createDatabaseFromScript(path, scriptPath, credentials);
+    createDatabaseFromScript(path, scriptPath, credentials, fill);
 }
 
 } // namespace
 
-void createDatabaseFromScript(const QString &path, const QString &scriptPath,
-                              const FbCredentials &credentials)
+void createDatabaseFromScript(const QString &path, const QString &scriptPath, const FbCredentials &credentials,
+                              const std::function<void(FbAttachment &)> &fill)
 {
     if (QFileInfo::exists(path))
         throw FbError(QStringLiteral("The database file %1 already exists").arg(path));
@@ -45,6 +48,8 @@ void createDatabaseFromScript(const QString &path, const QString &scriptPath,
     try {
         FbAttachment db = FbAttachment::create(building, credentials);
         db.executeScript(script);
+        if (fill)
+            fill(db);
         if (!db.close())
             throw FbError(QStringLiteral("Cannot close the new database %1").arg(building));
     } catch (...) {
@@ -63,13 +68,31 @@ void ensureServerDatabases(const QString &dataDir, const QString &scriptsDir,
     const QDir data(dataDir);
     const QDir scripts(scriptsDir);
     ensureDatabase(data.filePath(QStringLiteral("main.mdb")), scripts.filePath(RegistryScript), credentials);
-    ensureDatabase(data.filePath(QStringLiteral("data.mdb")), scripts.filePath(AccountSetScript),
-                   credentials);
+    // New account sets are copies of data.mdb: the default templates go in once here.
+    ensureDatabase(data.filePath(QStringLiteral("data.mdb")), scripts.filePath(AccountSetScript), credentials,
+                   [&scriptsDir](FbAttachment &db) { insertDefaultTemplates(db, scriptsDir); });
 }
 
 void ensureTemplateCache(const QString &path, const QString &scriptsDir, const FbCredentials &credentials)
 {
     ensureDatabase(path, QDir(scriptsDir).filePath(TemplateCacheScript), credentials);
+}
+
+int insertDefaultTemplates(FbAttachment &attachment, const QString &scriptsDir)
+{
+    const QDir folder(QDir(scriptsDir).filePath(DefaultTemplatesFolder));
+    int inserted = 0;
+    for (const QFileInfo &info : folder.entryInfoList({QStringLiteral("*.pmrt")}, QDir::Files, QDir::Name)) {
+        QFile file(info.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            throw FbError(QStringLiteral("Cannot read the template %1: %2").arg(info.filePath(), file.errorString()));
+        attachment.execute(QStringLiteral("insert into dymb(mblx, mbm, mb) values (") +
+                               QuotedStr(info.completeBaseName()) + QStringLiteral(",") +
+                               QuotedStr(DefaultTemplateName) + QStringLiteral(", :mbb)"),
+                           file.readAll());
+        ++inserted;
+    }
+    return inserted;
 }
 
 QStringList clearDataStatements()

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Database files made from the schema scripts in the db/ folder (the installed
 // copy for the programs, the source tree in tests).
 
@@ -17,8 +19,18 @@ inline const QString TemplateCacheScript = QStringLiteral("template-cache.sql");
 
 // Creates the database file `path` and runs the script `scriptPath` on it. The
 // file appears only once it is complete. Throws FbError (also when `path` exists).
+// `fill` runs on the new database after the script, before it appears.
 void createDatabaseFromScript(const QString &path, const QString &scriptPath,
-                              const FbCredentials &credentials = {});
+                              const FbCredentials &credentials = {},
+                              const std::function<void(FbAttachment &)> &fill = {});
+
+// Default print templates: every file <kind>.pmrt in the folder "templates" of the
+// scripts folder, stored under the template kind <kind> and this name.
+inline const QString DefaultTemplatesFolder = QStringLiteral("templates");
+inline const QString DefaultTemplateName = QStringLiteral("默认");
+// Inserts the default templates into dymb of `attachment`; returns how many.
+// Throws FbError.
+int insertDefaultTemplates(FbAttachment &attachment, const QString &scriptsDir);
 
 // Creates `dataDir`/main.mdb (registry) and `dataDir`/data.mdb (account-set
 // template) from the scripts in `scriptsDir` where they are missing. Throws FbError.
