@@ -276,17 +276,20 @@ void TFrmTonJiTuBiaoBase::SetIns()
         s->attachAxis(axisX);
         s->attachAxis(axisY);
     };
-    if (depth && n > 0) {
-        auto *back = new QLineSeries;
-        auto *front = new QLineSeries;
-        for (int i = 0; i < n; ++i) {
+    if (depth) {
+        // One face per segment: a parallelogram never twists where the line turns.
+        for (int i = 0; i + 1 < n; ++i) {
+            auto *back = new QLineSeries;
+            auto *front = new QLineSeries;
             back->append(i + dx, m_values.at(i) + dy);
+            back->append(i + 1 + dx, m_values.at(i + 1) + dy);
             front->append(i, m_values.at(i));
+            front->append(i + 1, m_values.at(i + 1));
+            auto *face = new QAreaSeries(back, front);
+            face->setColor(m_values.at(i + 1) >= m_values.at(i) ? LineColour.lighter(170) : LineColour.lighter(130));
+            face->setBorderColor(LineColour.darker(120));
+            attach(face);
         }
-        auto *band = new QAreaSeries(back, front);
-        band->setColor(LineColour.lighter(160));
-        band->setBorderColor(LineColour.darker(120));
-        attach(band);
     }
     auto *line = new QLineSeries;
     line->setColor(LineColour);

@@ -296,7 +296,8 @@ void StatisticsTest::dayChartZeroRowsAndFilter()
     const int flatSeries = int(w->Chart()->series().size());
     w->Chk1->setChecked(true);
     QVERIFY(w->ChartIs3D());
-    QCOMPARE(int(w->Chart()->series().size()), flatSeries + 1);
+    // one depth face per segment between the five points
+    QCOMPARE(int(w->Chart()->series().size()), flatSeries + 4);
     w->Chk1->setChecked(false);
     QCOMPARE(int(w->Chart()->series().size()), flatSeries);
     Dm1 = dm;
