@@ -116,10 +116,12 @@ QList<DefaultTemplate> defaultTemplates(const QString &templatesDir)
     const QDir root(templatesDir);
     for (const QString &kind : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         const QDir folder(root.filePath(kind));
-        for (const QFileInfo &file : folder.entryInfoList({QStringLiteral("*.pmrt")}, QDir::Files, QDir::Name)) {
+        for (const QFileInfo &file :
+             folder.entryInfoList({QStringLiteral("*.pmrt")}, QDir::Files, QDir::Name)) {
             QFile f(file.filePath());
             if (!f.open(QIODevice::ReadOnly))
-                throw FbError(QStringLiteral("Cannot read the template %1: %2").arg(file.filePath(), f.errorString()));
+                throw FbError(
+                    QStringLiteral("Cannot read the template %1: %2").arg(file.filePath(), f.errorString()));
             const QString name = file.fileName().chopped(int(QStringLiteral(".pmrt").size()));
             templates.append({kind, name, f.readAll()});
         }
@@ -131,9 +133,9 @@ int insertDefaultTemplates(FbAttachment &attachment, const QString &templatesDir
 {
     int added = 0;
     for (const DefaultTemplate &t : defaultTemplates(templatesDir)) {
-        const DataPacket present = attachment.select(QStringLiteral("select count(*) from dymb where mblx = ") +
-                                                     QuotedStr(t.kind) + QStringLiteral(" and mbm = ") +
-                                                     QuotedStr(t.name));
+        const DataPacket present =
+            attachment.select(QStringLiteral("select count(*) from dymb where mblx = ") + QuotedStr(t.kind) +
+                              QStringLiteral(" and mbm = ") + QuotedStr(t.name));
         if (present.rowCount() > 0 && present.rows.first().value(0).toLongLong() > 0)
             continue;
         attachment.execute(QStringLiteral("insert into dymb(mblx, mbm, mb) values (") + QuotedStr(t.kind) +

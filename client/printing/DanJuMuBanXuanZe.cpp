@@ -188,6 +188,7 @@ void TfrmDanJuMuBanXuanZe::tmr1Timer()
     if (Cbb1->currentIndex() < 0 && Cbb1->count() > 0)
         Cbb1->setCurrentIndex(qMax(0, Cbb1->findText(DaYinPrinter::Current())));
     pnl1->hide();
+    Loaded = true;
     if (Cbb1->count() == 0)
         MsgHint(QStringLiteral("您电脑未安装打印机！"));
 }

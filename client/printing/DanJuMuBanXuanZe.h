@@ -33,6 +33,7 @@ public:
     QLabel *pnl1 = nullptr;      // 正在取得模板列表
     QTimer *tmr1 = nullptr;
 
+    bool Loaded = false; // the first timer tick has filled both lists
     TMuBanXuanZeJieGuo XuanZeJieGuo = MbXzQx;
     QString MubanFileName;
     QString MuBanLeiXin;

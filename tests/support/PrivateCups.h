@@ -54,8 +54,9 @@ public:
         const QString root = m_dir.path();
         for (const char *sub : {"spool", "cache", "state", "log", "tmp", "conf", "bin/backend", "jobs"})
             QDir(root).mkpath(QString::fromLatin1(sub));
-        QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                        QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                        QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                        QFile::ExeOther);
         m_jobs = root + QStringLiteral("/jobs");
         QFile::setPermissions(m_jobs, QFile::Permissions(0x7777));
         for (const char *sub : {"filter", "daemon", "cgi-bin", "notifier", "monitor", "driver"})
@@ -75,13 +76,14 @@ public:
         m_socket = root + QStringLiteral("/cups.sock");
         const QFile::Permissions readable =
             QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
-        const QString conf = writeFile(
-            QStringLiteral("cupsd.conf"),
-            QStringLiteral("Listen %1\nLogLevel info\nWebInterface No\nBrowsing No\n"
-                           "DefaultAuthType None\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                           "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
-                .arg(m_socket),
-            readable);
+        const QString conf =
+            writeFile(QStringLiteral("cupsd.conf"),
+                      QStringLiteral(
+                          "Listen %1\nLogLevel info\nWebInterface No\nBrowsing No\n"
+                          "DefaultAuthType None\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                          "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
+                          .arg(m_socket),
+                      readable);
         const QString files = writeFile(
             QStringLiteral("cups-files.conf"),
             QStringLiteral("ServerRoot %1/conf\nServerBin %1/bin\nRequestRoot %1/spool\nCacheDir %1/cache\n"
@@ -102,9 +104,10 @@ public:
                 return probe.waitForConnected(200);
             }))
             return fail(error, QString::fromUtf8(m_cupsd.readAll()));
-        const QString added = run(QStringLiteral("lpadmin"),
-                                  {QStringLiteral("-h"), m_socket, QStringLiteral("-p"), m_queue,
-                                   QStringLiteral("-E"), QStringLiteral("-v"), QStringLiteral("pellomar-copy:") + m_jobs});
+        const QString added =
+            run(QStringLiteral("lpadmin"),
+                {QStringLiteral("-h"), m_socket, QStringLiteral("-p"), m_queue, QStringLiteral("-E"),
+                 QStringLiteral("-v"), QStringLiteral("pellomar-copy:") + m_jobs});
         if (added.contains(QStringLiteral("rror")))
             return fail(error, added);
         run(QStringLiteral("lpadmin"), {QStringLiteral("-h"), m_socket, QStringLiteral("-d"), m_queue});
@@ -146,7 +149,8 @@ public:
         if (!waitFor(
                 [&] {
                     const QStringList jobs = jobFiles();
-                    return jobs.size() > before && QFileInfo::exists(m_jobs + QLatin1Char('/') + infoOf(jobs.last()));
+                    return jobs.size() > before &&
+                           QFileInfo::exists(m_jobs + QLatin1Char('/') + infoOf(jobs.last()));
                 },
                 ms))
             return {};
