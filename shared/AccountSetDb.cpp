@@ -6,8 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <functional>
-
 namespace {
 
 // Operators' rights strings are this long; the administrator gets every right.
@@ -22,20 +20,19 @@ QString readScript(const QString &scriptPath)
     return QString::fromUtf8(file.readAll());
 }
 
-void ensureDatabase(const QString &path, const QString &scriptPath, const FbCredentials &credentials,
-                    const std::function<void(FbAttachment &)> &fill = {})
+void ensureDatabase(const QString &path, const QString &scriptPath, const FbCredentials &credentials)
 {
     if (QFileInfo::exists(path))
         return;
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         throw FbError(QStringLiteral("Cannot create the folder of %1").arg(path));
-    createDatabaseFromScript(path, scriptPath, credentials, fill);
+    createDatabaseFromScript(path, scriptPath, credentials);
 }
 
 } // namespace
 
-void createDatabaseFromScript(const QString &path, const QString &scriptPath, const FbCredentials &credentials,
-                              const std::function<void(FbAttachment &)> &fill)
+void createDatabaseFromScript(const QString &path, const QString &scriptPath,
+                              const FbCredentials &credentials)
 {
     if (QFileInfo::exists(path))
         throw FbError(QStringLiteral("The database file %1 already exists").arg(path));
@@ -48,8 +45,6 @@ void createDatabaseFromScript(const QString &path, const QString &scriptPath, co
     try {
         FbAttachment db = FbAttachment::create(building, credentials);
         db.executeScript(script);
-        if (fill)
-            fill(db);
         if (!db.close())
             throw FbError(QStringLiteral("Cannot close the new database %1").arg(building));
     } catch (...) {
@@ -68,31 +63,20 @@ void ensureServerDatabases(const QString &dataDir, const QString &scriptsDir,
     const QDir data(dataDir);
     const QDir scripts(scriptsDir);
     ensureDatabase(data.filePath(QStringLiteral("main.mdb")), scripts.filePath(RegistryScript), credentials);
-    // New account sets are copies of data.mdb: the default templates go in once here.
-    ensureDatabase(data.filePath(QStringLiteral("data.mdb")), scripts.filePath(AccountSetScript), credentials,
-                   [&scriptsDir](FbAttachment &db) { insertDefaultTemplates(db, scriptsDir); });
+    const QString templatePath = data.filePath(QStringLiteral("data.mdb"));
+    const bool made = !QFileInfo::exists(templatePath);
+    ensureDatabase(templatePath, scripts.filePath(AccountSetScript), credentials);
+    // New account sets are copies of this one: they start with the default print templates.
+    if (made) {
+        FbAttachment db = FbAttachment::open(templatePath, credentials);
+        insertDefaultTemplates(db, defaultTemplatesDir(scriptsDir));
+        db.close();
+    }
 }
 
 void ensureTemplateCache(const QString &path, const QString &scriptsDir, const FbCredentials &credentials)
 {
     ensureDatabase(path, QDir(scriptsDir).filePath(TemplateCacheScript), credentials);
-}
-
-int insertDefaultTemplates(FbAttachment &attachment, const QString &scriptsDir)
-{
-    const QDir folder(QDir(scriptsDir).filePath(DefaultTemplatesFolder));
-    int inserted = 0;
-    for (const QFileInfo &info : folder.entryInfoList({QStringLiteral("*.pmrt")}, QDir::Files, QDir::Name)) {
-        QFile file(info.filePath());
-        if (!file.open(QIODevice::ReadOnly))
-            throw FbError(QStringLiteral("Cannot read the template %1: %2").arg(info.filePath(), file.errorString()));
-        attachment.execute(QStringLiteral("insert into dymb(mblx, mbm, mb) values (") +
-                               QuotedStr(info.completeBaseName()) + QStringLiteral(",") +
-                               QuotedStr(DefaultTemplateName) + QStringLiteral(", :mbb)"),
-                           file.readAll());
-        ++inserted;
-    }
-    return inserted;
 }
 
 QStringList clearDataStatements()
@@ -119,6 +103,47 @@ QString runClearData(FbAttachment &attachment, QString *failedStatement)
     if (failedStatement)
         failedStatement->clear();
     return QString();
+}
+
+QString defaultTemplatesDir(const QString &scriptsDir)
+{
+    return QDir(scriptsDir).filePath(QStringLiteral("templates"));
+}
+
+QList<DefaultTemplate> defaultTemplates(const QString &templatesDir)
+{
+    QList<DefaultTemplate> templates;
+    const QDir root(templatesDir);
+    for (const QString &kind : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QDir folder(root.filePath(kind));
+        for (const QFileInfo &file :
+             folder.entryInfoList({QStringLiteral("*.pmrt")}, QDir::Files, QDir::Name)) {
+            QFile f(file.filePath());
+            if (!f.open(QIODevice::ReadOnly))
+                throw FbError(
+                    QStringLiteral("Cannot read the template %1: %2").arg(file.filePath(), f.errorString()));
+            const QString name = file.fileName().chopped(int(QStringLiteral(".pmrt").size()));
+            templates.append({kind, name, f.readAll()});
+        }
+    }
+    return templates;
+}
+
+int insertDefaultTemplates(FbAttachment &attachment, const QString &templatesDir)
+{
+    int added = 0;
+    for (const DefaultTemplate &t : defaultTemplates(templatesDir)) {
+        const DataPacket present =
+            attachment.select(QStringLiteral("select count(*) from dymb where mblx = ") + QuotedStr(t.kind) +
+                              QStringLiteral(" and mbm = ") + QuotedStr(t.name));
+        if (present.rowCount() > 0 && present.rows.first().value(0).toLongLong() > 0)
+            continue;
+        attachment.execute(QStringLiteral("insert into dymb(mblx, mbm, mb) values (") + QuotedStr(t.kind) +
+                               QStringLiteral(",") + QuotedStr(t.name) + QStringLiteral(", :mbb)"),
+                           t.bytes);
+        ++added;
+    }
+    return added;
 }
 
 QList<QPair<QString, QString>> listIndexes()

@@ -7,8 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 // Database files made from the schema scripts in the db/ folder (the installed
 // copy for the programs, the source tree in tests).
 
@@ -19,21 +17,12 @@ inline const QString TemplateCacheScript = QStringLiteral("template-cache.sql");
 
 // Creates the database file `path` and runs the script `scriptPath` on it. The
 // file appears only once it is complete. Throws FbError (also when `path` exists).
-// `fill` runs on the new database after the script, before it appears.
 void createDatabaseFromScript(const QString &path, const QString &scriptPath,
-                              const FbCredentials &credentials = {},
-                              const std::function<void(FbAttachment &)> &fill = {});
-
-// Default print templates: every file <kind>.pmrt in the folder "templates" of the
-// scripts folder, stored under the template kind <kind> and this name.
-inline const QString DefaultTemplatesFolder = QStringLiteral("templates");
-inline const QString DefaultTemplateName = QStringLiteral("默认");
-// Inserts the default templates into dymb of `attachment`; returns how many.
-// Throws FbError.
-int insertDefaultTemplates(FbAttachment &attachment, const QString &scriptsDir);
+                              const FbCredentials &credentials = {});
 
 // Creates `dataDir`/main.mdb (registry) and `dataDir`/data.mdb (account-set
-// template) from the scripts in `scriptsDir` where they are missing. Throws FbError.
+// template, with the default print templates) from the scripts in `scriptsDir`
+// where they are missing. Throws FbError.
 void ensureServerDatabases(const QString &dataDir, const QString &scriptsDir,
                            const FbCredentials &credentials = {});
 
@@ -49,6 +38,20 @@ QStringList clearDataStatements();
 // at the first failure. Returns an empty text on success, else the database's
 // error text (and the failing statement in `failedStatement`).
 QString runClearData(FbAttachment &attachment, QString *failedStatement = nullptr);
+
+// Default print templates beside the schema scripts: templatesDir/<kind>/<name>.pmrt.
+struct DefaultTemplate {
+    QString kind; // mblx, e.g. "ShdMb"
+    QString name; // mbm, e.g. "送货单A4"
+    QByteArray bytes;
+};
+QList<DefaultTemplate> defaultTemplates(const QString &templatesDir);
+// The templates folder that belongs to a scripts folder.
+QString defaultTemplatesDir(const QString &scriptsDir);
+
+// Puts every default template into dymb whose kind and name are not there yet;
+// returns how many it added. Throws FbError.
+int insertDefaultTemplates(FbAttachment &attachment, const QString &templatesDir);
 
 // Indexes of the header table that paging and the list's conditions rely on, as
 // name and statement; db/account-set.sql creates the same ones.

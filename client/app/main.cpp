@@ -7,6 +7,7 @@
 #include "client/core/ClientSession.h"
 #include "client/documents/CangYonCiGuanLi.h"
 #include "client/documents/SonHuoDanGuanLi.h"
+#include "client/printing/DaYinXuLie.h"
 #include "platform/firebird/FbEnvironment.h"
 #include "platform/ui/ChineseUi.h"
 #include "platform/ui/QtPrompter.h"
@@ -116,6 +117,7 @@ int main(int argc, char *argv[])
         OpenCangYonCiGuanLi(owner, list.TableName, list.Caption, list.Query, list.ColumnSet);
     });
     RegisterAdminWindows();
+    DaYinXuLie::Register();
     RegisterStatisticsWindows();
 
     int code = 0;

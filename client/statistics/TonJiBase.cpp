@@ -4,7 +4,7 @@
 #include "client/core/FailureBox.h"
 #include "client/core/SuJuMuKuai.h"
 #include "client/documents/PaiXuSeZhi.h"
-#include "client/statistics/TonJiDaYin.h"
+#include "client/printing/DaYinXuLie.h"
 #include "controls/ColsGrid.h"
 #include "platform/dataset/DataSetModel.h"
 #include "platform/grid/DataGrid.h"
@@ -144,9 +144,6 @@ TFrmTonJiBase::TFrmTonJiBase(QWidget *AOwner) : TFrmBase(AOwner)
     AskSaveFileName = [this](const QString &suggested) {
         return QFileDialog::getSaveFileName(this, QStringLiteral("保存Excel"), suggested,
                                             QStringLiteral("Excel文件(*.xlsx)"));
-    };
-    ChooseTemplate = [this](const QString &kind, QString *name, QString *file, bool *preview) {
-        return ChooseTonJiMuBan(this, kind, name, file, preview);
     };
 
     connect(btn5, &QPushButton::clicked, this, &TFrmTonJiBase::btn5Click);
@@ -306,12 +303,9 @@ void TFrmTonJiBase::btn3Click()
 {
     if (!CheckResult())
         return;
-    QString name, file;
-    bool preview = true;
-    if (!ChooseTemplate || !ChooseTemplate(DanJuMuBanName, &name, &file, &preview))
-        return;
-    TonJiDaYin(this, BaoBiaoDaYinClass, DanJuMuBanName, name, file, ClientDataSetZb->visiblePacket(),
-               CdsTonJiTiaoJian, preview);
+    // The rows as shown: a chart's zero filter holds for the printed table too.
+    DaYinXuLie::BaoBiaoDaYin(this, DanJuMuBanName, BaoBiaoDaYinClass, ClientDataSetZb->visiblePacket(),
+                             CdsTonJiTiaoJian);
 }
 
 void TFrmTonJiBase::btn12Click()

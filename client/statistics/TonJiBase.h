@@ -79,9 +79,6 @@ public:
 
     // Where "保存Excel" asks for its file; tests replace it. Empty cancels.
     std::function<QString(const QString &suggested)> AskSaveFileName;
-    // Runs the print sequence with the chosen template; tests may replace the
-    // template choice (returns false on cancel).
-    std::function<bool(const QString &kind, QString *name, QString *file, bool *preview)> ChooseTemplate;
 
     // Virtual operations of the statistics: check, where clause, query, footers.
     virtual bool SetSqlTiaoJian();

@@ -1,9 +1,7 @@
 #include "client/statistics/TonJiDaYin.h"
 
 #include "shared/DefaultColInfos.h"
-#include "shared/Messages.h"
 
-#include <memory>
 
 TFrmSonHuoDanJuDuiZangDaYin::TFrmSonHuoDanJuDuiZangDaYin(QWidget *AOwner) : TFrmTonJiDaYin(AOwner)
 {
@@ -128,7 +126,7 @@ TBaoBiaoDaYinClass TonJiDaYinClass(TTonJiDaYinKind kind)
     }
     return {};
 }
-void TFrmTonJiDaYin::LoadTiaoJian(const DataPacket &conditions)
+DataPacket TFrmTonJiDaYin::DeclaredTiaoJian(const DataPacket &conditions) const
 {
     QList<int> keep;
     DataPacket p;
@@ -145,40 +143,12 @@ void TFrmTonJiDaYin::LoadTiaoJian(const DataPacket &conditions)
             kept << row.value(i);
         p.rows << kept;
     }
-    CdsTonJiTiaoJian = p;
+    return p;
 }
 
-bool TonJiDaYin(QWidget *owner, const TBaoBiaoDaYinClass &windowClass, const QString &kind, const QString &name,
-                const QString &file, const DataPacket &result, const DataPacket &conditions, bool preview)
+void TFrmTonJiDaYin::AddDatasets(ReportDataSources &sources)
 {
-    if (!windowClass.isValid())
-        return false;
-    std::unique_ptr<TFrmDaYinBase> window(windowClass.create(owner));
-    auto *w = qobject_cast<TFrmTonJiDaYin *>(window.get());
-    if (!w)
-        return false;
-    w->MuBanLeiXin = kind;
-    w->MuBanMin = name;
-    w->MuBanFile = file;
-    w->Cds1 = result;
-    w->LoadTiaoJian(conditions);
-    w->SetOtherCds();
-    if (preview) {
-        w->fIsShowModal = true;
-        w->exec();
-    } else {
-        w->ZhiJieDaYin();
-    }
-    return w->HasPrinted;
-}
-
-bool ChooseTonJiMuBan(QWidget *owner, const QString &kind, QString *name, QString *file, bool *preview)
-{
-    Q_UNUSED(owner);
-    Q_UNUSED(kind);
-    Q_UNUSED(name);
-    Q_UNUSED(file);
-    Q_UNUSED(preview);
-    MsgHint(QStringLiteral("没有可用打印模板！"));
-    return false;
+    TFrmBaoBiaoDaYinBase::AddDatasets(sources);
+    sources.addDataset(QStringLiteral("统计条件"), DeclaredTiaoJian(CdsTonJiTiaoJian));
+    sources.setAliases(QStringLiteral("统计条件"), TonJiTiaoJianAliases);
 }

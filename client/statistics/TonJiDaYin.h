@@ -11,22 +11,17 @@ enum class TTonJiDaYinKind { DanJuDuiZang, MinXiDuiZang, TbAnRi, TbAnYue, TbAnNi
 // The print window class of a statistics kind.
 TBaoBiaoDaYinClass TonJiDaYinClass(TTonJiDaYinKind kind);
 
-// The template choice of the print sequence: false when cancelled; else the
-// template name, the file it was written to and whether to preview.
-bool ChooseTonJiMuBan(QWidget *owner, const QString &kind, QString *name, QString *file, bool *preview);
-
-// Creates the print window, loads the result and the conditions (only the fields
-// the window declares), then previews or prints directly. True when printed.
-bool TonJiDaYin(QWidget *owner, const TBaoBiaoDaYinClass &windowClass, const QString &kind, const QString &name,
-                const QString &file, const DataPacket &result, const DataPacket &conditions, bool preview);
-
 // Base of the statistics print windows here: the declared condition fields.
 class TFrmTonJiDaYin : public TFrmBaoBiaoDaYinBase {
     Q_OBJECT
 public:
     using TFrmBaoBiaoDaYinBase::TFrmBaoBiaoDaYinBase;
-    // Keeps the declared fields of a condition record, in their order.
-    void LoadTiaoJian(const DataPacket &conditions);
+    // The declared fields of a condition record, in their order.
+    DataPacket DeclaredTiaoJian(const DataPacket &conditions) const;
+
+protected:
+    // "统计条件" shows templates only the fields this window declares.
+    void AddDatasets(ReportDataSources &sources) override;
 };
 
 class TFrmSonHuoDanJuDuiZangDaYin : public TFrmTonJiDaYin {
