@@ -53,7 +53,8 @@ QString GenerateNotes(int count)
                "    k = 1;\n"
                "    while (k <= 5) do begin\n"
                "      insert into shdcb (lsh, xh, spmc, xhgg, dw, dj, sl, je) values (:l, :k, '商品' || "
-               "mod(:i + :k, 40), 'M' || mod(:i * :k, 3), '个', 1.25, mod(:i, 9) + 1, 1.25 * (mod(:i, 9) + 1));\n"
+               "mod(:i + :k, 40), 'M' || mod(:i * :k, 3), '个', 1.25, mod(:i, 9) + 1, 1.25 * (mod(:i, 9) + "
+               "1));\n"
                "      k = k + 1;\n"
                "    end\n"
                "    i = i + 1;\n"
@@ -89,8 +90,9 @@ int main(int argc, char *argv[])
                                       QStringLiteral("N"), QStringLiteral("100000"));
     const QCommandLineOption runsOpt(QStringLiteral("runs"), QStringLiteral("Timed runs per query."),
                                      QStringLiteral("N"), QStringLiteral("5"));
-    const QCommandLineOption dbOpt(QStringLiteral("db-scripts"), QStringLiteral("Folder of the schema scripts."),
-                                   QStringLiteral("DIR"), QStringLiteral(PELLOMAR_DB_DIR));
+    const QCommandLineOption dbOpt(QStringLiteral("db-scripts"),
+                                   QStringLiteral("Folder of the schema scripts."), QStringLiteral("DIR"),
+                                   QStringLiteral(PELLOMAR_DB_DIR));
     parser.addOptions({notesOpt, runsOpt, dbOpt});
     parser.process(app);
     const int notes = parser.value(notesOpt).toInt();
@@ -103,7 +105,8 @@ int main(int argc, char *argv[])
         out() << "server: " << error << Qt::endl;
         return 1;
     }
-    if (const auto made = server.CreateZangTao(QStringLiteral("基准"), QStringLiteral("bench"), QString()); !made.ok) {
+    if (const auto made = server.CreateZangTao(QStringLiteral("基准"), QStringLiteral("bench"), QString());
+        !made.ok) {
         out() << "account set: " << made.message << Qt::endl;
         return 1;
     }
@@ -114,8 +117,8 @@ int main(int argc, char *argv[])
     raw.execute(GenerateNotes(notes));
     raw.close();
     raw = FbAttachment::open(dbFile);
-    out() << "generated " << notes << " notes with " << 5 * notes << " lines in " << gen.elapsed() / 1000.0 << " s"
-          << Qt::endl;
+    out() << "generated " << notes << " notes with " << 5 * notes << " lines in " << gen.elapsed() / 1000.0
+          << " s" << Qt::endl;
 
     server.SetPortOverride(0);
     if (!server.StartService(&error)) {
@@ -162,9 +165,11 @@ int main(int argc, char *argv[])
         {QStringLiteral("日报表"), TuBiaoSql(TTuBiaoFenZu::AnRi, cols(TuBiaoRqZbzdSet), mx, where)},
         {QStringLiteral("月报表"), TuBiaoSql(TTuBiaoFenZu::AnYue, cols(TuBiaoRqZbzdSet), mx, where)},
         {QStringLiteral("年报表"), TuBiaoSql(TTuBiaoFenZu::AnNian, cols(TuBiaoRqZbzdSet), mx, where)},
-        {QStringLiteral("经手人报表"), TuBiaoSql(TTuBiaoFenZu::AnJinSouRen, cols(TuBiaoJsrZbzdSet), mx, where)},
+        {QStringLiteral("经手人报表"),
+         TuBiaoSql(TTuBiaoFenZu::AnJinSouRen, cols(TuBiaoJsrZbzdSet), mx, where)},
         {QStringLiteral("客户名报表"), TuBiaoSql(TTuBiaoFenZu::AnKeHu, cols(TuBiaoKhZbzdSet), mx, where)},
-        {QStringLiteral("商品名称报表"), TuBiaoSql(TTuBiaoFenZu::AnSangPinMin, cols(TuBiaoSpmcZbzdSet), mx, where)},
+        {QStringLiteral("商品名称报表"),
+         TuBiaoSql(TTuBiaoFenZu::AnSangPinMin, cols(TuBiaoSpmcZbzdSet), mx, where)},
         {QStringLiteral("商品报表"), TuBiaoSql(TTuBiaoFenZu::AnSangPin, cols(TuBiaoSpZbzdSet), mx, where)},
     };
     out() << "median of " << runs << " runs over 2010" << Qt::endl;

@@ -1,7 +1,9 @@
 #include "client/app/StatisticsWindows.h"
 
 #include "client/app/ChildWindows.h"
+#include "client/printing/DaYinXuLie.h"
 #include "client/statistics/SonHuoDuiZang.h"
+#include "client/statistics/TonJiDaYin.h"
 #include "client/statistics/TonJiTuBiao.h"
 
 void RegisterStatisticsWindows()
@@ -16,4 +18,13 @@ void RegisterStatisticsWindows()
     RegisterChild(QStringLiteral("N41"), TChildWindowClass::Of<TFrmTonJiTuBiaoAnKeHu>());
     RegisterChild(QStringLiteral("N43"), TChildWindowClass::Of<TFrmTonJiTuBiaoAnSangPinMin>());
     RegisterChild(QStringLiteral("N44"), TChildWindowClass::Of<TFrmTonJiTuBiaoAnSangPin>());
+
+    // The print windows by class name, as the print sequence finds them.
+    for (TTonJiDaYinKind kind :
+         {TTonJiDaYinKind::DanJuDuiZang, TTonJiDaYinKind::MinXiDuiZang, TTonJiDaYinKind::TbAnRi,
+          TTonJiDaYinKind::TbAnYue, TTonJiDaYinKind::TbAnNian, TTonJiDaYinKind::TbAnJinSouRen,
+          TTonJiDaYinKind::TbAnKeHu, TTonJiDaYinKind::TbAnSangPinMin, TTonJiDaYinKind::TbAnSangPin}) {
+        const TDaYinClass c = TonJiDaYinClass(kind);
+        DaYinXuLie::RegisterClass(QString::fromLatin1(c.meta->className()), c);
+    }
 }

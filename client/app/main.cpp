@@ -1,6 +1,6 @@
 #include "client/app/AdminWindows.h"
-#include "client/app/StatisticsWindows.h"
 #include "client/app/ChildWindows.h"
+#include "client/app/StatisticsWindows.h"
 #include "client/app/ZuCuangKou.h"
 #include "client/core/ClientGlobals.h"
 #include "client/core/ClientLook.h"

@@ -86,7 +86,8 @@ void TFrmDanJuTonJiBase::btn9Click()
     const QString lsh = ClientDataSetZb->value(row, QStringLiteral("lsh")).toString();
     // Viewing from here always opens a dialog; the user's choice for the
     // document window elsewhere is put back afterwards.
-    const bool remembered = fIniFile.isEmpty() || IniReadBool(IsShowModalKey, DanJuXinXiSname, fIniFile, true);
+    const bool remembered =
+        fIniFile.isEmpty() || IniReadBool(IsShowModalKey, DanJuXinXiSname, fIniFile, true);
     TFrmDanJuXinXiBase::OpenDanJuXinXi(DanJuXinXiClass, this, djxsfsChaKan, lsh, Handle(), true);
     if (!fIniFile.isEmpty())
         IniWriteBool(IsShowModalKey, DanJuXinXiSname, remembered, fIniFile);

@@ -39,7 +39,8 @@ QPushButton *ToolButton(const QString &caption, QWidget *parent)
 // Restores the grid's rows on every way out of a run.
 class BusyScope {
 public:
-    BusyScope(QLabel *panel, DataGrid *grid, DataSetModel *model) : m_panel(panel), m_grid(grid), m_model(model)
+    BusyScope(QLabel *panel, DataGrid *grid, DataSetModel *model)
+        : m_panel(panel), m_grid(grid), m_model(model)
     {
         m_panel->show();
         m_panel->raise();
@@ -252,7 +253,8 @@ DataPacket TFrmTonJiBase::TonJiTiaoJianCds(const TTonJiTiaoJian &c) const
                 {QStringLiteral("ZhiRi"), FieldType::Date, 0, 0},
                 {QStringLiteral("WangLaiDanWei"), FieldType::Text, 50, 0},
                 {QStringLiteral("JinSouRen"), FieldType::Text, 10, 0}};
-    p.rows = {{c.QiRi, c.ZhiRi, TiaoJianOrBuXian(c.KeHu, c.KeHuMin), TiaoJianOrBuXian(c.JinSouRen, c.JinSouRenMin)}};
+    p.rows = {{c.QiRi, c.ZhiRi, TiaoJianOrBuXian(c.KeHu, c.KeHuMin),
+               TiaoJianOrBuXian(c.JinSouRen, c.JinSouRenMin)}};
     return p;
 }
 

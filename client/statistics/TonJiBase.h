@@ -49,15 +49,15 @@ public:
     QScrollArea *ScrollBox = nullptr;
     QVBoxLayout *TiaoJianLayout = nullptr; // derived windows put their panels here
     QLabel *lbl3 = nullptr;
-    QPushButton *btn5 = nullptr; // 生成报表
+    QPushButton *btn5 = nullptr;  // 生成报表
     QPushButton *btn12 = nullptr; // < / >
     // Tool bar
     QFrame *tlb1 = nullptr;
     QHBoxLayout *ToolLayout = nullptr;
-    QPushButton *btn4 = nullptr; // 保存Excel
-    QPushButton *btn3 = nullptr; // 打印报表
-    QPushButton *btn1 = nullptr; // 排序设置 (hidden here)
-    QLabel *pnl4 = nullptr;      // title
+    QPushButton *btn4 = nullptr;      // 保存Excel
+    QPushButton *btn3 = nullptr;      // 打印报表
+    QPushButton *btn1 = nullptr;      // 排序设置 (hidden here)
+    QLabel *pnl4 = nullptr;           // title
     QHBoxLayout *ToolRight = nullptr; // right end of the tool bar row
     // Right: results
     QTabWidget *pgc2 = nullptr;

@@ -2,7 +2,6 @@
 
 #include "shared/DefaultColInfos.h"
 
-
 TFrmSonHuoDanJuDuiZangDaYin::TFrmSonHuoDanJuDuiZangDaYin(QWidget *AOwner) : TFrmTonJiDaYin(AOwner)
 {
     setWindowTitle(QStringLiteral("送货单据对账打印"));
@@ -11,7 +10,8 @@ TFrmSonHuoDanJuDuiZangDaYin::TFrmSonHuoDanJuDuiZangDaYin(QWidget *AOwner) : TFrm
 void TFrmSonHuoDanJuDuiZangDaYin::FuChuZhi()
 {
     ZbzdSetPro = DuiZangZbzdSet;
-    TonJiTiaoJianAliases = {QStringLiteral("QiRi=起日"), QStringLiteral("ZhiRi=止日"), QStringLiteral("WangLaiDanWei=客户名称"), QStringLiteral("JinSouRen=经手人")};
+    TonJiTiaoJianAliases = {QStringLiteral("QiRi=起日"), QStringLiteral("ZhiRi=止日"),
+                            QStringLiteral("WangLaiDanWei=客户名称"), QStringLiteral("JinSouRen=经手人")};
 }
 
 TFrmSonHuoMinXiDuiZangDaYin::TFrmSonHuoMinXiDuiZangDaYin(QWidget *AOwner) : TFrmTonJiDaYin(AOwner)
@@ -22,7 +22,8 @@ TFrmSonHuoMinXiDuiZangDaYin::TFrmSonHuoMinXiDuiZangDaYin(QWidget *AOwner) : TFrm
 void TFrmSonHuoMinXiDuiZangDaYin::FuChuZhi()
 {
     ZbzdSetPro = MinXiDuiZangZbzdSet;
-    TonJiTiaoJianAliases = {QStringLiteral("QiRi=起日"), QStringLiteral("ZhiRi=止日"), QStringLiteral("WangLaiDanWei=客户名称"), QStringLiteral("JinSouRen=经手人")};
+    TonJiTiaoJianAliases = {QStringLiteral("QiRi=起日"), QStringLiteral("ZhiRi=止日"),
+                            QStringLiteral("WangLaiDanWei=客户名称"), QStringLiteral("JinSouRen=经手人")};
 }
 
 TFrmTonJiTuBiaoAnRiDaYin::TFrmTonJiTuBiaoAnRiDaYin(QWidget *AOwner) : TFrmTonJiDaYin(AOwner)
@@ -33,7 +34,13 @@ TFrmTonJiTuBiaoAnRiDaYin::TFrmTonJiTuBiaoAnRiDaYin(QWidget *AOwner) : TFrmTonJiD
 void TFrmTonJiTuBiaoAnRiDaYin::FuChuZhi()
 {
     ZbzdSetPro = TuBiaoRqZbzdSet;
-    TonJiTiaoJianAliases = {QStringLiteral("QiRi=起日"), QStringLiteral("ZhiRi=止日"), QStringLiteral("WangLaiDanWei=客户名称"), QStringLiteral("JinSouRen=经手人"), QStringLiteral("DanJuZuangTai=单据状态"), QStringLiteral("SangPinMinCen=商品名称"), QStringLiteral("XinHaoGuiGe=型号规格")};
+    TonJiTiaoJianAliases = {QStringLiteral("QiRi=起日"),
+                            QStringLiteral("ZhiRi=止日"),
+                            QStringLiteral("WangLaiDanWei=客户名称"),
+                            QStringLiteral("JinSouRen=经手人"),
+                            QStringLiteral("DanJuZuangTai=单据状态"),
+                            QStringLiteral("SangPinMinCen=商品名称"),
+                            QStringLiteral("XinHaoGuiGe=型号规格")};
 }
 
 TFrmTonJiTuBiaoAnYueDaYin::TFrmTonJiTuBiaoAnYueDaYin(QWidget *AOwner) : TFrmTonJiDaYin(AOwner)
@@ -44,7 +51,13 @@ TFrmTonJiTuBiaoAnYueDaYin::TFrmTonJiTuBiaoAnYueDaYin(QWidget *AOwner) : TFrmTonJ
 void TFrmTonJiTuBiaoAnYueDaYin::FuChuZhi()
 {
     ZbzdSetPro = TuBiaoRqZbzdSet;
-    TonJiTiaoJianAliases = {QStringLiteral("QiRi=起日"), QStringLiteral("ZhiRi=止日"), QStringLiteral("WangLaiDanWei=客户名称"), QStringLiteral("JinSouRen=经手人"), QStringLiteral("DanJuZuangTai=单据状态"), QStringLiteral("SangPinMinCen=商品名称"), QStringLiteral("XinHaoGuiGe=型号规格")};
+    TonJiTiaoJianAliases = {QStringLiteral("QiRi=起日"),
+                            QStringLiteral("ZhiRi=止日"),
+                            QStringLiteral("WangLaiDanWei=客户名称"),
+                            QStringLiteral("JinSouRen=经手人"),
+                            QStringLiteral("DanJuZuangTai=单据状态"),
+                            QStringLiteral("SangPinMinCen=商品名称"),
+                            QStringLiteral("XinHaoGuiGe=型号规格")};
 }
 
 TFrmTonJiTuBiaoAnNianDaYin::TFrmTonJiTuBiaoAnNianDaYin(QWidget *AOwner) : TFrmTonJiDaYin(AOwner)
@@ -55,7 +68,13 @@ TFrmTonJiTuBiaoAnNianDaYin::TFrmTonJiTuBiaoAnNianDaYin(QWidget *AOwner) : TFrmTo
 void TFrmTonJiTuBiaoAnNianDaYin::FuChuZhi()
 {
     ZbzdSetPro = TuBiaoRqZbzdSet;
-    TonJiTiaoJianAliases = {QStringLiteral("QiRi=起日"), QStringLiteral("ZhiRi=止日"), QStringLiteral("WangLaiDanWei=客户名称"), QStringLiteral("JinSouRen=经手人"), QStringLiteral("DanJuZuangTai=单据状态"), QStringLiteral("SangPinMinCen=商品名称"), QStringLiteral("XinHaoGuiGe=型号规格")};
+    TonJiTiaoJianAliases = {QStringLiteral("QiRi=起日"),
+                            QStringLiteral("ZhiRi=止日"),
+                            QStringLiteral("WangLaiDanWei=客户名称"),
+                            QStringLiteral("JinSouRen=经手人"),
+                            QStringLiteral("DanJuZuangTai=单据状态"),
+                            QStringLiteral("SangPinMinCen=商品名称"),
+                            QStringLiteral("XinHaoGuiGe=型号规格")};
 }
 
 TFrmTonJiTuBiaoAnJinSouRenDaYin::TFrmTonJiTuBiaoAnJinSouRenDaYin(QWidget *AOwner) : TFrmTonJiDaYin(AOwner)
@@ -66,7 +85,12 @@ TFrmTonJiTuBiaoAnJinSouRenDaYin::TFrmTonJiTuBiaoAnJinSouRenDaYin(QWidget *AOwner
 void TFrmTonJiTuBiaoAnJinSouRenDaYin::FuChuZhi()
 {
     ZbzdSetPro = TuBiaoJsrZbzdSet;
-    TonJiTiaoJianAliases = {QStringLiteral("QiRi=起日"), QStringLiteral("ZhiRi=止日"), QStringLiteral("WangLaiDanWei=客户名称"), QStringLiteral("DanJuZuangTai=单据状态"), QStringLiteral("SangPinMinCen=商品名称"), QStringLiteral("XinHaoGuiGe=型号规格")};
+    TonJiTiaoJianAliases = {QStringLiteral("QiRi=起日"),
+                            QStringLiteral("ZhiRi=止日"),
+                            QStringLiteral("WangLaiDanWei=客户名称"),
+                            QStringLiteral("DanJuZuangTai=单据状态"),
+                            QStringLiteral("SangPinMinCen=商品名称"),
+                            QStringLiteral("XinHaoGuiGe=型号规格")};
 }
 
 TFrmTonJiTuBiaoAnKeHuDaYin::TFrmTonJiTuBiaoAnKeHuDaYin(QWidget *AOwner) : TFrmTonJiDaYin(AOwner)
@@ -77,7 +101,12 @@ TFrmTonJiTuBiaoAnKeHuDaYin::TFrmTonJiTuBiaoAnKeHuDaYin(QWidget *AOwner) : TFrmTo
 void TFrmTonJiTuBiaoAnKeHuDaYin::FuChuZhi()
 {
     ZbzdSetPro = TuBiaoKhZbzdSet;
-    TonJiTiaoJianAliases = {QStringLiteral("QiRi=起日"), QStringLiteral("ZhiRi=止日"), QStringLiteral("JinSouRen=经手人"), QStringLiteral("DanJuZuangTai=单据状态"), QStringLiteral("SangPinMinCen=商品名称"), QStringLiteral("XinHaoGuiGe=型号规格")};
+    TonJiTiaoJianAliases = {QStringLiteral("QiRi=起日"),
+                            QStringLiteral("ZhiRi=止日"),
+                            QStringLiteral("JinSouRen=经手人"),
+                            QStringLiteral("DanJuZuangTai=单据状态"),
+                            QStringLiteral("SangPinMinCen=商品名称"),
+                            QStringLiteral("XinHaoGuiGe=型号规格")};
 }
 
 TFrmTonJiTuBiaoAnSangPinMinDaYin::TFrmTonJiTuBiaoAnSangPinMinDaYin(QWidget *AOwner) : TFrmTonJiDaYin(AOwner)
@@ -88,7 +117,12 @@ TFrmTonJiTuBiaoAnSangPinMinDaYin::TFrmTonJiTuBiaoAnSangPinMinDaYin(QWidget *AOwn
 void TFrmTonJiTuBiaoAnSangPinMinDaYin::FuChuZhi()
 {
     ZbzdSetPro = TuBiaoSpmcZbzdSet;
-    TonJiTiaoJianAliases = {QStringLiteral("QiRi=起日"), QStringLiteral("ZhiRi=止日"), QStringLiteral("WangLaiDanWei=客户名称"), QStringLiteral("JinSouRen=经手人"), QStringLiteral("DanJuZuangTai=单据状态"), QStringLiteral("XinHaoGuiGe=型号规格")};
+    TonJiTiaoJianAliases = {QStringLiteral("QiRi=起日"),
+                            QStringLiteral("ZhiRi=止日"),
+                            QStringLiteral("WangLaiDanWei=客户名称"),
+                            QStringLiteral("JinSouRen=经手人"),
+                            QStringLiteral("DanJuZuangTai=单据状态"),
+                            QStringLiteral("XinHaoGuiGe=型号规格")};
 }
 
 TFrmTonJiTuBiaoAnSangPinDaYin::TFrmTonJiTuBiaoAnSangPinDaYin(QWidget *AOwner) : TFrmTonJiDaYin(AOwner)
@@ -99,7 +133,9 @@ TFrmTonJiTuBiaoAnSangPinDaYin::TFrmTonJiTuBiaoAnSangPinDaYin(QWidget *AOwner) : 
 void TFrmTonJiTuBiaoAnSangPinDaYin::FuChuZhi()
 {
     ZbzdSetPro = TuBiaoSpZbzdSet;
-    TonJiTiaoJianAliases = {QStringLiteral("QiRi=起日"), QStringLiteral("ZhiRi=止日"), QStringLiteral("WangLaiDanWei=客户名称"), QStringLiteral("JinSouRen=经手人"), QStringLiteral("DanJuZuangTai=单据状态")};
+    TonJiTiaoJianAliases = {QStringLiteral("QiRi=起日"), QStringLiteral("ZhiRi=止日"),
+                            QStringLiteral("WangLaiDanWei=客户名称"), QStringLiteral("JinSouRen=经手人"),
+                            QStringLiteral("DanJuZuangTai=单据状态")};
 }
 
 TBaoBiaoDaYinClass TonJiDaYinClass(TTonJiDaYinKind kind)

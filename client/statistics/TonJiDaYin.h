@@ -6,7 +6,17 @@
 // The print windows of the statistics: each chooses the result columns and the
 // fields of "统计条件" its templates see.
 
-enum class TTonJiDaYinKind { DanJuDuiZang, MinXiDuiZang, TbAnRi, TbAnYue, TbAnNian, TbAnJinSouRen, TbAnKeHu, TbAnSangPinMin, TbAnSangPin };
+enum class TTonJiDaYinKind {
+    DanJuDuiZang,
+    MinXiDuiZang,
+    TbAnRi,
+    TbAnYue,
+    TbAnNian,
+    TbAnJinSouRen,
+    TbAnKeHu,
+    TbAnSangPinMin,
+    TbAnSangPin
+};
 
 // The print window class of a statistics kind.
 TBaoBiaoDaYinClass TonJiDaYinClass(TTonJiDaYinKind kind);

@@ -114,7 +114,8 @@ const QStringList &MonthItems()
 
 const QStringList &YearItems()
 {
-    static const QStringList items = {QStringLiteral("近3年"), QStringLiteral("近5年"), QStringLiteral("近10年")};
+    static const QStringList items = {QStringLiteral("近3年"), QStringLiteral("近5年"),
+                                      QStringLiteral("近10年")};
     return items;
 }
 
@@ -222,7 +223,8 @@ QString TuBiaoLabelField(TTuBiaoFenZu kind)
 
 QString TuBiaoSql(TTuBiaoFenZu kind, const TCols_vt &cols, const QString &source, const QString &where)
 {
-    const QString month = QStringLiteral("extract(Year from ywrq) || '年' || extract(month from ywrq) || '月'");
+    const QString month =
+        QStringLiteral("extract(Year from ywrq) || '年' || extract(month from ywrq) || '月'");
     const QString year = QStringLiteral("extract(Year from ywrq) || '年'");
     QString open, close;
     switch (kind) {
@@ -281,7 +283,7 @@ QVariantList ZeroRow(const DataPacket &result, const QString &labelField, const 
         if (f.name.compare(labelField, Qt::CaseInsensitive) == 0)
             row[i] = label;
         else if (f.name.compare(QStringLiteral("xsje"), Qt::CaseInsensitive) == 0)
-            row[i] = f.type == FieldType::Decimal ? QVariant::fromValue(Decimal(0, f.scale))
+            row[i] = f.type == FieldType::Decimal  ? QVariant::fromValue(Decimal(0, f.scale))
                      : f.type == FieldType::Double ? QVariant(0.0)
                                                    : QVariant(0);
     }
@@ -358,12 +360,14 @@ void SortByPeriod(TTuBiaoFenZu kind, DataPacket &result)
     if (column < 0)
         return;
     if (kind == TTuBiaoFenZu::AnRi) {
-        std::stable_sort(result.rows.begin(), result.rows.end(), [column](const QVariantList &a, const QVariantList &b) {
-            return a.value(column).toDate() < b.value(column).toDate();
-        });
+        std::stable_sort(result.rows.begin(), result.rows.end(),
+                         [column](const QVariantList &a, const QVariantList &b) {
+                             return a.value(column).toDate() < b.value(column).toDate();
+                         });
     } else if (kind == TTuBiaoFenZu::AnYue || kind == TTuBiaoFenZu::AnNian) {
-        std::stable_sort(result.rows.begin(), result.rows.end(), [column](const QVariantList &a, const QVariantList &b) {
-            return PeriodOf(a.value(column)) < PeriodOf(b.value(column));
-        });
+        std::stable_sort(result.rows.begin(), result.rows.end(),
+                         [column](const QVariantList &a, const QVariantList &b) {
+                             return PeriodOf(a.value(column)) < PeriodOf(b.value(column));
+                         });
     }
 }

@@ -19,7 +19,8 @@ namespace {
 QComboBox *RelationList(QWidget *parent)
 {
     auto *c = new QComboBox(parent);
-    c->addItems({QStringLiteral("包含"), QStringLiteral("不包含"), QStringLiteral("等于"), QStringLiteral("不等于")});
+    c->addItems(
+        {QStringLiteral("包含"), QStringLiteral("不包含"), QStringLiteral("等于"), QStringLiteral("不等于")});
     c->setCurrentText(QStringLiteral("等于"));
     c->setToolTip(QStringLiteral("查询条件"));
     c->setEnabled(false);
@@ -117,8 +118,9 @@ TTonJiTiaoJianPanel::TTonJiTiaoJianPanel(TTuBiaoRiQi presets, QWidget *parent)
 void TTonJiTiaoJianPanel::EnableControls()
 {
     CbbDanJuZuangTai->setEnabled(ChkDanJuZuangTai->isChecked());
-    for (auto [chk, rel, value] : {std::tuple{chkWldw, cbbWldwGx, cbbWldw}, std::tuple{ChkYwy, CbbYeWuYuanGx, CbbYeWuYuan},
-                                   std::tuple{ChkSpMc, CbbSpmcGx, CbbSpmc}, std::tuple{ChkXhgg, CbbXhggGx, CbbXhgg}}) {
+    for (auto [chk, rel, value] :
+         {std::tuple{chkWldw, cbbWldwGx, cbbWldw}, std::tuple{ChkYwy, CbbYeWuYuanGx, CbbYeWuYuan},
+          std::tuple{ChkSpMc, CbbSpmcGx, CbbSpmc}, std::tuple{ChkXhgg, CbbXhggGx, CbbXhgg}}) {
         rel->setEnabled(chk->isChecked());
         value->setEnabled(chk->isChecked());
     }

@@ -36,7 +36,8 @@ void TFrmTonJiTuBiaoAnYue::ChuShiZhi()
     Zst = QStringLiteral("shdMxSt");
 }
 
-TFrmTonJiTuBiaoAnNian::TFrmTonJiTuBiaoAnNian(QWidget *AOwner) : TFrmTonJiTuBiaoBase(TTuBiaoFenZu::AnNian, AOwner)
+TFrmTonJiTuBiaoAnNian::TFrmTonJiTuBiaoAnNian(QWidget *AOwner)
+    : TFrmTonJiTuBiaoBase(TTuBiaoFenZu::AnNian, AOwner)
 {
     setWindowTitle(QStringLiteral("年报表"));
 }
@@ -52,7 +53,8 @@ void TFrmTonJiTuBiaoAnNian::ChuShiZhi()
     Zst = QStringLiteral("shdMxSt");
 }
 
-TFrmTonJiTuBiaoAnJinSouRen::TFrmTonJiTuBiaoAnJinSouRen(QWidget *AOwner) : TFrmTonJiTuBiaoBase(TTuBiaoFenZu::AnJinSouRen, AOwner)
+TFrmTonJiTuBiaoAnJinSouRen::TFrmTonJiTuBiaoAnJinSouRen(QWidget *AOwner)
+    : TFrmTonJiTuBiaoBase(TTuBiaoFenZu::AnJinSouRen, AOwner)
 {
     setWindowTitle(QStringLiteral("经手人报表"));
 }
@@ -68,7 +70,8 @@ void TFrmTonJiTuBiaoAnJinSouRen::ChuShiZhi()
     Zst = QStringLiteral("shdMxSt");
 }
 
-TFrmTonJiTuBiaoAnKeHu::TFrmTonJiTuBiaoAnKeHu(QWidget *AOwner) : TFrmTonJiTuBiaoBase(TTuBiaoFenZu::AnKeHu, AOwner)
+TFrmTonJiTuBiaoAnKeHu::TFrmTonJiTuBiaoAnKeHu(QWidget *AOwner)
+    : TFrmTonJiTuBiaoBase(TTuBiaoFenZu::AnKeHu, AOwner)
 {
     setWindowTitle(QStringLiteral("客户名报表"));
 }
@@ -84,7 +87,8 @@ void TFrmTonJiTuBiaoAnKeHu::ChuShiZhi()
     Zst = QStringLiteral("shdMxSt");
 }
 
-TFrmTonJiTuBiaoAnSangPinMin::TFrmTonJiTuBiaoAnSangPinMin(QWidget *AOwner) : TFrmTonJiTuBiaoBase(TTuBiaoFenZu::AnSangPinMin, AOwner)
+TFrmTonJiTuBiaoAnSangPinMin::TFrmTonJiTuBiaoAnSangPinMin(QWidget *AOwner)
+    : TFrmTonJiTuBiaoBase(TTuBiaoFenZu::AnSangPinMin, AOwner)
 {
     setWindowTitle(QStringLiteral("商品名称报表"));
 }
@@ -100,7 +104,8 @@ void TFrmTonJiTuBiaoAnSangPinMin::ChuShiZhi()
     Zst = QStringLiteral("shdMxSt");
 }
 
-TFrmTonJiTuBiaoAnSangPin::TFrmTonJiTuBiaoAnSangPin(QWidget *AOwner) : TFrmTonJiTuBiaoBase(TTuBiaoFenZu::AnSangPin, AOwner)
+TFrmTonJiTuBiaoAnSangPin::TFrmTonJiTuBiaoAnSangPin(QWidget *AOwner)
+    : TFrmTonJiTuBiaoBase(TTuBiaoFenZu::AnSangPin, AOwner)
 {
     setWindowTitle(QStringLiteral("商品报表"));
 }

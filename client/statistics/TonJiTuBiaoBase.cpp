@@ -16,8 +16,8 @@
 #include <QLineSeries>
 #include <QScatterSeries>
 #include <QTabWidget>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <cmath>
 
@@ -30,9 +30,10 @@ const QColor LineColour(0x44, 0x66, 0xA3);
 QColor PointColour(int i)
 {
     static const QList<QColor> palette = {
-        QColor(0xFF, 0x00, 0x00), QColor(0x00, 0x80, 0x00), QColor(0xFF, 0xFF, 0x00), QColor(0x00, 0x00, 0xFF),
-        QColor(0xFF, 0xFF, 0xFF), QColor(0x80, 0x80, 0x80), QColor(0xFF, 0x00, 0xFF), QColor(0x00, 0x80, 0x80),
-        QColor(0x00, 0x00, 0x80), QColor(0x80, 0x00, 0x00), QColor(0x00, 0xFF, 0x00), QColor(0x80, 0x80, 0x00),
+        QColor(0xFF, 0x00, 0x00), QColor(0x00, 0x80, 0x00), QColor(0xFF, 0xFF, 0x00),
+        QColor(0x00, 0x00, 0xFF), QColor(0xFF, 0xFF, 0xFF), QColor(0x80, 0x80, 0x80),
+        QColor(0xFF, 0x00, 0xFF), QColor(0x00, 0x80, 0x80), QColor(0x00, 0x00, 0x80),
+        QColor(0x80, 0x00, 0x00), QColor(0x00, 0xFF, 0x00), QColor(0x80, 0x80, 0x00),
         QColor(0x80, 0x00, 0x80), QColor(0xC0, 0xC0, 0xC0), QColor(0x00, 0xFF, 0xFF),
     };
     return palette.at(i % palette.size());
@@ -61,7 +62,8 @@ double ToNumber(const QVariant &v)
 
 } // namespace
 
-TFrmTonJiTuBiaoBase::TFrmTonJiTuBiaoBase(TTuBiaoFenZu kind, QWidget *AOwner) : TFrmTonJiBase(AOwner), m_kind(kind)
+TFrmTonJiTuBiaoBase::TFrmTonJiTuBiaoBase(TTuBiaoFenZu kind, QWidget *AOwner)
+    : TFrmTonJiBase(AOwner), m_kind(kind)
 {
     setWindowTitle(QStringLiteral("统计图表基础窗口"));
     AddTiaoJianPanel(PresetsOf(kind));
@@ -286,7 +288,8 @@ void TFrmTonJiTuBiaoBase::SetIns()
             front->append(i, m_values.at(i));
             front->append(i + 1, m_values.at(i + 1));
             auto *face = new QAreaSeries(back, front);
-            face->setColor(m_values.at(i + 1) >= m_values.at(i) ? LineColour.lighter(170) : LineColour.lighter(130));
+            face->setColor(m_values.at(i + 1) >= m_values.at(i) ? LineColour.lighter(170)
+                                                                : LineColour.lighter(130));
             face->setBorderColor(LineColour.darker(120));
             attach(face);
         }

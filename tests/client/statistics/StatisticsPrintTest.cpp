@@ -92,7 +92,8 @@ void StatisticsPrintTest::init()
     m_scope = std::make_unique<ScopedPrompter>(m_prompter);
     m_watchdog = std::make_unique<ModalWatchdog>();
     m_session = std::make_unique<TClientSession>();
-    const auto login = ConnectAndLogin(m_session->dm, m_server, QStringLiteral("a"), QStringLiteral("管理员"));
+    const auto login =
+        ConnectAndLogin(m_session->dm, m_server, QStringLiteral("a"), QStringLiteral("管理员"));
     QVERIFY2(login.ok(), qPrintable(login.error()));
     QDir().mkpath(CurZtPath);
     const auto loaded = LoadXtSzAndTemplates(m_session->dm, m_session->cache);
@@ -118,9 +119,15 @@ QList<Kind> StatisticsPrintTest::kinds() const
 {
     const QStringList chartConditions = {"起日：2011-04-01", "止日：2011-04-30", "单据状态：不限"};
     return {
-        {"by note", [] { return new TFrmSonHuoDanJuDuiZang; }, "ShdDjDzMb", "送货单据对账单",
+        {"by note",
+         [] { return new TFrmSonHuoDanJuDuiZang; },
+         "ShdDjDzMb",
+         "送货单据对账单",
          {"送货单据对账单", "起日：2011-04-01", "客户名称：不限", "No.2", "华盛五金", "合计", "175.00"}},
-        {"by line", [] { return new TFrmSonHuoMinXiDuiZang; }, "ShdMxDzMb", "送货明细对账单",
+        {"by line",
+         [] { return new TFrmSonHuoMinXiDuiZang; },
+         "ShdMxDzMb",
+         "送货明细对账单",
          {"送货明细对账单", "经手人：不限", "六角螺母", "平垫圈", "合计", "26", "175.00"}},
         {"day", [] { return new TFrmTonJiTuBiaoAnRi; }, "TbTjRbbMb", "销售日报表",
          QStringList{"销售日报表", "2011-04-08", "130.00", "2011-04-30", "合计", "175.00"} + chartConditions},
@@ -147,7 +154,8 @@ void StatisticsPrintTest::defaultTemplatesInEveryAccountSet()
     for (const QVariantList &row : answer->value(0).rows)
         present << row.value(0).toString() + QLatin1Char('/') + row.value(1).toString();
     for (const Kind &k : kinds())
-        QVERIFY2(present.contains(k.templateKind + QLatin1Char('/') + k.templateName), qPrintable(present.join(',')));
+        QVERIFY2(present.contains(k.templateKind + QLatin1Char('/') + k.templateName),
+                 qPrintable(present.join(',')));
 }
 
 void StatisticsPrintTest::printsEveryKind()
@@ -180,10 +188,11 @@ void StatisticsPrintTest::printsEveryKind()
         QVERIFY2(driver.done(), k.caption);
         const QString pdf = m_cups.nextJob(before);
         QVERIFY2(!pdf.isEmpty(), k.caption);
-        const QString text = Squeezed(PrivateCups::run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}));
+        const QString text =
+            Squeezed(PrivateCups::run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}));
         for (const QString &expected : k.expected)
-            QVERIFY2(text.contains(Squeezed(expected)), qPrintable(QString::fromLatin1(k.caption) + ": " + expected +
-                                                                   " in " + text));
+            QVERIFY2(text.contains(Squeezed(expected)),
+                     qPrintable(QString::fromLatin1(k.caption) + ": " + expected + " in " + text));
         w->close();
     }
 }

@@ -31,10 +31,13 @@ int main(int argc, char *argv[])
             return 1;
         const QStringList customers = {QStringLiteral("华盛五金商行"), QStringLiteral("东方建材有限公司"),
                                        QStringLiteral("利民日用百货")};
-        const QStringList goods = {QStringLiteral("不锈钢螺丝"), QStringLiteral("六角螺母"), QStringLiteral("平垫圈")};
+        const QStringList goods = {QStringLiteral("不锈钢螺丝"), QStringLiteral("六角螺母"),
+                                   QStringLiteral("平垫圈")};
         QStringList sql;
         for (int i = 0; i < 3; ++i)
-            sql << QStringLiteral("insert into khmc (xh, khmc) values (%1, '%2')").arg(i + 1).arg(customers[i]);
+            sql << QStringLiteral("insert into khmc (xh, khmc) values (%1, '%2')")
+                       .arg(i + 1)
+                       .arg(customers[i]);
         for (int i = 0; i < 24; ++i) {
             if (i % 5 == 3)
                 continue; // days without sales
@@ -53,17 +56,18 @@ int main(int argc, char *argv[])
                            .arg(sl, 0, 'f', 2)
                            .arg(dj * sl, 0, 'f', 2);
             }
-            sql.prepend(QStringLiteral("insert into shdzb (lsh, djbh, ddh, khmc, jsr, djje, ywrq, lrsj, lry, yrz) "
-                                       "values ('%1', 'No.%2', 'DD-%3', '%4', '张伟', %5, '%6', '%6 9:00:00', "
-                                       "'管理员', %7)")
-                            .arg(lsh)
-                            .arg(today.toString(QStringLiteral("yyyyMM")) +
-                                 QStringLiteral("%1").arg(i + 1, 3, 10, QLatin1Char('0')))
-                            .arg(1000 + i)
-                            .arg(customers[i % 3])
-                            .arg(total, 0, 'f', 2)
-                            .arg(today.addDays(-(i % 15)).toString(QStringLiteral("yyyy-M-d")))
-                            .arg(i % 3 == 0 ? 1 : 0));
+            sql.prepend(
+                QStringLiteral("insert into shdzb (lsh, djbh, ddh, khmc, jsr, djje, ywrq, lrsj, lry, yrz) "
+                               "values ('%1', 'No.%2', 'DD-%3', '%4', '张伟', %5, '%6', '%6 9:00:00', "
+                               "'管理员', %7)")
+                    .arg(lsh)
+                    .arg(today.toString(QStringLiteral("yyyyMM")) +
+                         QStringLiteral("%1").arg(i + 1, 3, 10, QLatin1Char('0')))
+                    .arg(1000 + i)
+                    .arg(customers[i % 3])
+                    .arg(total, 0, 'f', 2)
+                    .arg(today.addDays(-(i % 15)).toString(QStringLiteral("yyyy-M-d")))
+                    .arg(i % 3 == 0 ? 1 : 0));
         }
         if (!admin.exec(sql))
             return 1;

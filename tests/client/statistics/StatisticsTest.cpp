@@ -2,17 +2,21 @@
 // documents counted, conditions, totals, zero rows, the zero filter, rights and
 // the Excel export read back by openpyxl.
 
+#include "client/app/ChildWindows.h"
+#include "client/app/StatisticsWindows.h"
 #include "client/core/ClientSession.h"
+#include "client/documents/SonHuoDanXinXi.h"
 #include "client/statistics/SonHuoDuiZang.h"
 #include "client/statistics/TonJiTuBiao.h"
 #include "controls/ColsGrid.h"
+#include "shared/Ini.h"
 #include "tests/client/core/ClientTestSupport.h"
 
 #include <QChart>
 #include <QCheckBox>
-#include <QLabel>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QProcess>
 #include <QTest>
 
@@ -41,7 +45,8 @@ QString Note(int n, const QString &customer, const QString &handler, int day, co
         .arg(yx);
 }
 
-QString Line(int n, int xh, const QString &product, const QString &model, const QString &sl, const QString &je)
+QString Line(int n, int xh, const QString &product, const QString &model, const QString &sl,
+             const QString &je)
 {
     return QStringLiteral("insert into shdcb (lsh, xh, spmc, xhgg, dw, dj, sl, je) values "
                           "('L%1', %2, '%3', '%4', '个', 1, %5, %6)")
@@ -68,6 +73,8 @@ private slots:
     void handlerChartListsEveryOperator();
     void productAndModelGivesTwoPoints();
     void excelExportReadsBack();
+    void viewDocumentKeepsTheWindowSetting();
+    void menuOpensEveryWindow();
 
 private:
     bool start(TClientSession &session, const QString &name);
@@ -208,7 +215,8 @@ void StatisticsTest::byNoteCustomerAndStatus()
     QCOMPARE(numbers, (QStringList{"No.6", "No.5", "No.1"}));
     QCOMPARE(footerOf(w.get(), QStringLiteral("DJJE")), QStringLiteral("51.05"));
     // The condition record: customer as typed (trimmed), handler not ticked.
-    QCOMPARE(w->CdsTonJiTiaoJian.value(0, QStringLiteral("WangLaiDanWei")).toString(), QStringLiteral("客户甲"));
+    QCOMPARE(w->CdsTonJiTiaoJian.value(0, QStringLiteral("WangLaiDanWei")).toString(),
+             QStringLiteral("客户甲"));
     QCOMPARE(w->CdsTonJiTiaoJian.value(0, QStringLiteral("JinSouRen")).toString(), QStringLiteral("不限"));
     QCOMPARE(w->CdsTonJiTiaoJian.value(0, QStringLiteral("QiRi")).toDate(), QDate(2011, 4, 1));
 
@@ -247,6 +255,15 @@ void StatisticsTest::byLineContainsWithTotals()
         }
     }
     QCOMPARE(w->DbGrdEh1->footerText(first), QStringLiteral("合计"));
+
+    // With the first visible column hidden the text moves to the next one.
+    w->Zbzd.ColInfos[w->Zbzd.IndexOfDbZdm(w->DbGrdEh1->columns().at(first).field)].XSFS = lxsYinCang;
+    FillDbgrdCol(w->Zbzd, w->DbGrdEh1);
+    w->SetJieGuoCap();
+    QCOMPARE(w->DbGrdEh1->footerText(first), QString());
+    QCOMPARE(w->DbGrdEh1->footerText(w->DbGrdEh1->columnOfField(QStringLiteral("DDH"))),
+             QStringLiteral("合计"));
+    QCOMPARE(footerOf(w.get(), QStringLiteral("JE")), QStringLiteral("28.84"));
 }
 
 void StatisticsTest::missingRightSendsNoQuery()
@@ -279,7 +296,8 @@ void StatisticsTest::dayChartZeroRowsAndFilter()
     setDates(w.get(), QDate(2011, 4, 6), QDate(2011, 4, 10));
     QVERIFY(w->btn5Click());
     QCOMPARE(w->ClientDataSetZb->rowCount(), 5);
-    QCOMPARE(w->ChartLabels(), (QStringList{"2011-04-06", "2011-04-07", "2011-04-08", "2011-04-09", "2011-04-10"}));
+    QCOMPARE(w->ChartLabels(),
+             (QStringList{"2011-04-06", "2011-04-07", "2011-04-08", "2011-04-09", "2011-04-10"}));
     QCOMPARE(w->ChartValues(), (QList<double>{0, 0, 69.40, 0, 0}));
     QCOMPARE(footerOf(w.get(), QStringLiteral("XSJE")), QStringLiteral("69.40"));
     QCOMPARE(w->Chart()->title(), QStringLiteral("折线图"));
@@ -322,12 +340,14 @@ void StatisticsTest::handlerChartListsEveryOperator()
     QVERIFY(w->btn5Click());
     QMap<QString, QString> amounts;
     for (int r = 0; r < w->ClientDataSetZb->rowCount(); ++r)
-        amounts.insert(w->ClientDataSetZb->value(r, QStringLiteral("jsr")).toString(),
-                       w->ClientDataSetZb->displayText(r, w->ClientDataSetZb->fieldIndex(QStringLiteral("xsje"))));
+        amounts.insert(
+            w->ClientDataSetZb->value(r, QStringLiteral("jsr")).toString(),
+            w->ClientDataSetZb->displayText(r, w->ClientDataSetZb->fieldIndex(QStringLiteral("xsje"))));
     QCOMPARE(amounts.keys(), (QStringList{"乙", "甲", "管理员"}));
     QCOMPARE(amounts.value(QStringLiteral("管理员")), QStringLiteral("7.01"));
     QCOMPARE(amounts.value(QStringLiteral("甲")), QStringLiteral("0.00"));
-    QCOMPARE(w->CdsTonJiTiaoJian.value(0, QStringLiteral("DanJuZuangTai")).toString(), QStringLiteral("不限"));
+    QCOMPARE(w->CdsTonJiTiaoJian.value(0, QStringLiteral("DanJuZuangTai")).toString(),
+             QStringLiteral("不限"));
     QCOMPARE(w->CdsTonJiTiaoJian.fieldCount(), 7);
 }
 
@@ -369,23 +389,79 @@ void StatisticsTest::excelExportReadsBack()
     w->btn4Click();
     QCOMPARE(QFileInfo(file).lastModified(), written);
 
-    const QString script = QStringLiteral(
-        "import openpyxl,sys\n"
-        "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
-        "rows = [list(r) for r in ws.iter_rows(values_only=True)]\n"
-        "h = rows[0]\n"
-        "je = h.index('金额'); sl = h.index('数量')\n"
-        "data = rows[1:-1]\n"
-        "assert all(isinstance(r[je], (int, float)) for r in data), rows\n"
-        "assert abs(sum(r[je] for r in data) - 70.4) < 1e-9, data\n"
-        "assert '合计' in rows[-1], rows[-1]\n"
-        "assert abs(rows[-1][je] - 70.4) < 1e-9 and abs(rows[-1][sl] - 13) < 1e-9, rows[-1]\n"
-        "print(len(data))\n");
+    const QString script =
+        QStringLiteral("import openpyxl,sys\n"
+                       "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                       "rows = [list(r) for r in ws.iter_rows(values_only=True)]\n"
+                       "h = rows[0]\n"
+                       "je = h.index('金额'); sl = h.index('数量')\n"
+                       "data = rows[1:-1]\n"
+                       "assert all(isinstance(r[je], (int, float)) for r in data), rows\n"
+                       "assert abs(sum(r[je] for r in data) - 70.4) < 1e-9, data\n"
+                       "assert '合计' in rows[-1], rows[-1]\n"
+                       "assert abs(rows[-1][je] - 70.4) < 1e-9 and abs(rows[-1][sl] - 13) < 1e-9, rows[-1]\n"
+                       "print(len(data))\n");
     QProcess py;
     py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, file});
     QVERIFY(py.waitForFinished(30000));
     QVERIFY2(py.exitCode() == 0, py.readAllStandardError().constData());
     QCOMPARE(py.readAllStandardOutput().trimmed(), QByteArray("7"));
+}
+
+void StatisticsTest::viewDocumentKeepsTheWindowSetting()
+{
+    TClientSession session;
+    QVERIFY(start(session, QStringLiteral("管理员")));
+    auto w = open<TFrmSonHuoDanJuDuiZang>();
+    w->btn9Click();
+    QCOMPARE(hints(), QStringList{QStringLiteral("当前没有可供操作的记录！")});
+    setDates(w.get(), QDate(2011, 4, 1), QDate(2011, 4, 30));
+    QVERIFY(w->btn5Click());
+    w->DbGrdEh1->setCurrentRow(w->ClientDataSetZb->findRow(QStringLiteral("lsh"), QStringLiteral("L3")));
+    // The user opens notes as tabs elsewhere; here the note opens as a dialog to look at.
+    QVERIFY(IniWriteBool(QStringLiteral("IsShowModal"), QStringLiteral("ShdXxSName"), false, CurZtIni));
+    ModalDriver driver;
+    TDanJuXianShiFangShi mode = djxsfsWeiZhi;
+    QString lsh;
+    driver.when<TFrmSonHuoDanXinXi>([&](TFrmSonHuoDanXinXi *d) {
+        if (!d->isVisible())
+            return false;
+        mode = d->DanJuXianShiFangShi;
+        lsh = d->fLSH;
+        d->close();
+        return true;
+    });
+    w->btn9Click();
+    QVERIFY(driver.done());
+    QCOMPARE(mode, djxsfsChaKan);
+    QCOMPARE(lsh, QStringLiteral("L3"));
+    QCOMPARE(IniReadBool(QStringLiteral("IsShowModal"), QStringLiteral("ShdXxSName"), CurZtIni, true), false);
+}
+
+void StatisticsTest::menuOpensEveryWindow()
+{
+    ClientWindows::Clear();
+    RegisterStatisticsWindows();
+    const QList<QPair<QString, const QMetaObject *>> items = {
+        {"N29", &TFrmSonHuoDanJuDuiZang::staticMetaObject},
+        {"N30", &TFrmSonHuoMinXiDuiZang::staticMetaObject},
+        {"N35", &TFrmTonJiTuBiaoAnRi::staticMetaObject},
+        {"N36", &TFrmTonJiTuBiaoAnYue::staticMetaObject},
+        {"N37", &TFrmTonJiTuBiaoAnNian::staticMetaObject},
+        {"N40", &TFrmTonJiTuBiaoAnJinSouRen::staticMetaObject},
+        {"N41", &TFrmTonJiTuBiaoAnKeHu::staticMetaObject},
+        {"N43", &TFrmTonJiTuBiaoAnSangPinMin::staticMetaObject},
+        {"N44", &TFrmTonJiTuBiaoAnSangPin::staticMetaObject},
+    };
+    for (const auto &[item, meta] : items) {
+        const TChildWindowClass c = ClientWindows::Child(item);
+        QVERIFY2(c.isValid() && c.meta == meta, qPrintable(item));
+        std::unique_ptr<TFrmBase> window(c.create(nullptr));
+        window->ChuShiZhi();
+        QVERIFY(!window->sName.isEmpty());
+        QCOMPARE(window->windowTitle().isEmpty(), false);
+    }
+    ClientWindows::Clear();
 }
 
 QTEST_MAIN(StatisticsTest)
