@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QShowEvent>
@@ -110,7 +111,8 @@ void TFrmDaYinBase::BuildControls()
     btn1->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     Tbtlb1->addSeparator();
     btn2 = ToolButton(QStringLiteral("打印"), Tbtlb1);
-    btn2->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    btn2->setIcon(
+        QIcon::fromTheme(QStringLiteral("document-print"), style()->standardIcon(QStyle::SP_FileIcon)));
     Tbtlb1->addSeparator();
 
     auto *zoomPanel = new QWidget(Tbtlb1);
@@ -131,7 +133,8 @@ void TFrmDaYinBase::BuildControls()
     btn3 = ToolButton(QStringLiteral("设计模板"), Tbtlb1);
     btn3->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     btn8 = ToolButton(QStringLiteral("导出文件"), Tbtlb1);
-    btn8->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    btn8->setIcon(QIcon::fromTheme(QStringLiteral("document-save-as"),
+                                   style()->standardIcon(QStyle::SP_DialogSaveButton)));
 
     pm1 = new QMenu(this);
     ExcelExcel1 = pm1->addAction(QStringLiteral("保存Xls格式(需要安装Excel)"));

@@ -89,7 +89,8 @@ TfrmDanJuMuBanXuanZe::TfrmDanJuMuBanXuanZe(QWidget *AOwner) : QDialog(AOwner)
 {
     setObjectName(SectionName);
     setWindowTitle(QStringLiteral("请选择打印模板"));
-    setWindowFlags((windowFlags() & ~Qt::WindowContextHelpButtonHint) | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
 
     lst1 = new QListWidget(this);
     lst1->setObjectName(QStringLiteral("lst1"));

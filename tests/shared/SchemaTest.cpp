@@ -24,7 +24,7 @@ private slots:
     void cleanup();
 
     void serverDatabasesAreMadeOnce();
-    void templateShipsOnlyTheNumberingRule();
+    void templateShipsTheNumberingRuleAndPrintTemplates();
     void textColumnsHoldTheLongestEntries();
     void newHeaderIsNotPrintedNorPosted();
     void deletingHeaderDeletesItsLines();
@@ -104,11 +104,26 @@ void SchemaTest::serverDatabasesAreMadeOnce()
     QCOMPARE(info.rows[0][1].toString(), QString("UTF8"));
 }
 
-void SchemaTest::templateShipsOnlyTheNumberingRule()
+void SchemaTest::templateShipsTheNumberingRuleAndPrintTemplates()
 {
-    for (const char *table :
-         {"shdzb", "shdcb", "shdMxSt", "khmc", "spmc", "xhgg", "cydw", "czy", "xtsz", "dymb"})
+    for (const char *table : {"shdzb", "shdcb", "shdMxSt", "khmc", "spmc", "xhgg", "cydw", "czy", "xtsz"})
         QVERIFY2(count(QString("select count(*) from %1").arg(table)) == 0, table);
+    // The default delivery-note templates, byte for byte as their files; never twice.
+    const DataPacket templates = m_db.select("select mblx, mbm, mb from dymb order by mbm");
+    QCOMPARE(templates.rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        const QString name = templates.value(row, "mbm").toString();
+        QCOMPARE(templates.value(row, "mblx").toString(), QString("ShdMb"));
+        QFile file(QString(PELLOMAR_DB_DIR) + "/templates/ShdMb/" + name + ".pmrt");
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(name));
+        QCOMPARE(templates.value(row, "mb").toByteArray(), file.readAll());
+    }
+    QCOMPARE(templates.value(0, "mbm").toString(), QString("送货单241"));
+    QCOMPARE(templates.value(1, "mbm").toString(), QString("送货单A4"));
+    QCOMPARE(insertDefaultTemplates(m_db, defaultTemplatesDir(PELLOMAR_DB_DIR)), 0);
+    m_db.execute("delete from dymb where mbm = '送货单A4'");
+    QCOMPARE(insertDefaultTemplates(m_db, defaultTemplatesDir(PELLOMAR_DB_DIR)), 1);
+    QCOMPARE(count("select count(*) from dymb"), 2);
     const DataPacket rule = m_db.select("select stm, qz, bhw from bhgz");
     QCOMPARE(rule.rowCount(), 1);
     QCOMPARE(rule.rows[0], (QVariantList{"shdzb", "No.", "4223"}));
@@ -292,6 +307,8 @@ void SchemaTest::clearDataLeavesOneAdministrator()
     m_db.execute("insert into czy (ygxm, mm, qx) values ('李四', null, '0')");
     m_db.execute("insert into xtsz (djxsw) values (2)");
     m_db.execute("insert into dymb (mblx, mbm, mb) values ('ShdMb', '默认', :mbb)", QByteArray("fr3"));
+    const int templates = count("select count(*) from dymb");
+    QCOMPARE(templates, 3); // the two default templates and ours
 
     QString failed = "unset";
     QCOMPARE(runClearData(m_db, &failed), QString());
@@ -307,7 +324,7 @@ void SchemaTest::clearDataLeavesOneAdministrator()
     // Rules, settings and templates stay.
     QCOMPARE(count("select count(*) from bhgz"), 1);
     QCOMPARE(count("select count(*) from xtsz"), 1);
-    QCOMPARE(count("select count(*) from dymb"), 1);
+    QCOMPARE(count("select count(*) from dymb"), templates);
 }
 
 void SchemaTest::clearDataStopsAtFirstFailure()

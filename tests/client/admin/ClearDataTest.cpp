@@ -197,7 +197,7 @@ void ClearDataTest::clearingLeavesOnlyAFreshAdministrator()
              QStringLiteral("2202"));
     QCOMPARE(admin.query(QStringLiteral("select gsm from xtsz")).value(0, QStringLiteral("gsm")).toString(),
              QStringLiteral("保留公司"));
-    QCOMPARE(count("dymb"), 1);
+    QCOMPARE(count("dymb"), 3); // the two default templates and the one added above
 }
 
 void ClearDataTest::otherClientsLearnOfTheClearing()

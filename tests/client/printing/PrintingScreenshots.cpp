@@ -84,7 +84,8 @@ int main(int argc, char **argv)
     TfrmDanJuMuBanXuanZe dialog;
     dialog.MuBanLeiXin = QStringLiteral("ShdMb");
     dialog.show();
-    QTest::qWaitFor([&] { return dialog.Loaded; }, 10000);
+    if (!QTest::qWaitFor([&] { return dialog.Loaded; }, 10000))
+        return 1;
     dialog.Cbb1->setCurrentIndex(dialog.Cbb1->findText(QStringLiteral("PDF打印机")));
     shoot(out + QStringLiteral("/template-choice.png"));
 

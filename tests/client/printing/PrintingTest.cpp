@@ -17,9 +17,11 @@
 #include "tests/client/core/ClientTestSupport.h"
 #include "tests/support/PrivateCups.h"
 
+#include <QCheckBox>
 #include <QListWidget>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -382,7 +384,11 @@ void PrintingTest::saveAndPrintMarksThePrintedNoteEverywhere()
         QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" in:\n") + text));
     // 3 lines and the default minimum of 10: seven blank rows numbered 4 to 10.
     QCOMPARE(LoneNumbers(PdfText(pdf, true)), QList<int>({4, 5, 6, 7, 8, 9, 10}));
-    QVERIFY(PrivateCups::run(QStringLiteral("pdfinfo"), {pdf}).contains(QStringLiteral("Pages:          1")));
+    const QString info = PrivateCups::run(QStringLiteral("pdfinfo"), {pdf});
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), qPrintable(info));
+    // A4 portrait, within the half point Qt rounds to.
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+59[45](\\.\\d+)? x 84[12]"))),
+             qPrintable(info));
 
     // Printed: on the server, and in the other workstation's list through command 1135.
     QCOMPARE(query(QStringLiteral("select ydy from shdzb where lsh = ") + QuotedStr(lsh))
