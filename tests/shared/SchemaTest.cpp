@@ -108,22 +108,28 @@ void SchemaTest::templateShipsTheNumberingRuleAndPrintTemplates()
 {
     for (const char *table : {"shdzb", "shdcb", "shdMxSt", "khmc", "spmc", "xhgg", "cydw", "czy", "xtsz"})
         QVERIFY2(count(QString("select count(*) from %1").arg(table)) == 0, table);
-    // The default delivery-note templates, byte for byte as their files; never twice.
-    const DataPacket templates = m_db.select("select mblx, mbm, mb from dymb order by mbm");
+    // The default templates (delivery notes and statistics), byte for byte as their files; never twice.
+    const DataPacket templates =
+        m_db.select("select mblx, mbm, mb from dymb where mblx = 'ShdMb' order by mbm");
     QCOMPARE(templates.rowCount(), 2);
-    for (int row = 0; row < 2; ++row) {
-        const QString name = templates.value(row, "mbm").toString();
-        QCOMPARE(templates.value(row, "mblx").toString(), QString("ShdMb"));
-        QFile file(QString(PELLOMAR_DB_DIR) + "/templates/ShdMb/" + name + ".pmrt");
+    const DataPacket all = m_db.select("select mblx, mbm, mb from dymb");
+    QCOMPARE(all.rowCount(), int(defaultTemplates(defaultTemplatesDir(PELLOMAR_DB_DIR)).size()));
+    QCOMPARE(all.rowCount(), 11);
+    for (int row = 0; row < all.rowCount(); ++row) {
+        const QString name = all.value(row, "mbm").toString();
+        QFile file(QString(PELLOMAR_DB_DIR) + "/templates/" + all.value(row, "mblx").toString() + "/" + name +
+                   ".pmrt");
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(name));
-        QCOMPARE(templates.value(row, "mb").toByteArray(), file.readAll());
+        QCOMPARE(all.value(row, "mb").toByteArray(), file.readAll());
     }
+    const DataPacket kinds = m_db.select("select count(distinct mblx) from dymb");
+    QCOMPARE(kinds.rows[0][0].toInt(), 10); // 送货单 and the nine statistics kinds
     QCOMPARE(templates.value(0, "mbm").toString(), QString("送货单241"));
     QCOMPARE(templates.value(1, "mbm").toString(), QString("送货单A4"));
     QCOMPARE(insertDefaultTemplates(m_db, defaultTemplatesDir(PELLOMAR_DB_DIR)), 0);
     m_db.execute("delete from dymb where mbm = '送货单A4'");
     QCOMPARE(insertDefaultTemplates(m_db, defaultTemplatesDir(PELLOMAR_DB_DIR)), 1);
-    QCOMPARE(count("select count(*) from dymb"), 2);
+    QCOMPARE(count("select count(*) from dymb"), 11);
     const DataPacket rule = m_db.select("select stm, qz, bhw from bhgz");
     QCOMPARE(rule.rowCount(), 1);
     QCOMPARE(rule.rows[0], (QVariantList{"shdzb", "No.", "4223"}));
@@ -308,7 +314,8 @@ void SchemaTest::clearDataLeavesOneAdministrator()
     m_db.execute("insert into xtsz (djxsw) values (2)");
     m_db.execute("insert into dymb (mblx, mbm, mb) values ('ShdMb', '默认', :mbb)", QByteArray("fr3"));
     const int templates = count("select count(*) from dymb");
-    QCOMPARE(templates, 3); // the two default templates and ours
+    // the default templates and ours
+    QCOMPARE(templates, int(defaultTemplates(defaultTemplatesDir(PELLOMAR_DB_DIR)).size()) + 1);
 
     QString failed = "unset";
     QCOMPARE(runClearData(m_db, &failed), QString());

@@ -595,7 +595,9 @@ void PrintingTest::templateDialogAddsRenamesDeletesAndRemembers()
         QCOMPARE(d.lst1->currentRow(), 0);
     }
     {
-        // A kind without templates.
+        // A kind without templates (its default template taken out of the local cache).
+        m_session->cache.SqlConXiangGuanSeZhi().execute(
+            QStringLiteral("delete from dymb where mblx = 'TbTjRbbMb'"));
         m_prompter.clear();
         TfrmDanJuMuBanXuanZe d;
         d.MuBanLeiXin = QStringLiteral("TbTjRbbMb");

@@ -155,7 +155,8 @@ template <class T> std::unique_ptr<T> StatisticsTest::open()
     w->fIsShowModal = true;
     w->ChuShiZhi();
     w->show();
-    QTest::qWaitFor([&] { return w->Tj->cbbWldw->count() > 0; }, WaitMs);
+    if (!QTest::qWaitFor([&] { return w->Tj->CbbYeWuYuan->count() > 0; }, WaitMs))
+        qWarning() << "the word lists did not load";
     return w;
 }
 
