@@ -21,6 +21,8 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QShowEvent>
 #include <QToolBar>
 #include <QToolButton>
@@ -64,6 +66,29 @@ QToolButton *ToolButton(const QString &text, QToolBar *bar)
     b->setFixedSize(86, 58);
     bar->addWidget(b);
     return b;
+}
+
+// A printer drawn in the tool bar's style: the desktop theme has no icon for it here.
+QIcon PrinterIcon()
+{
+    QPixmap pixmap(48, 48);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(60, 60, 60), 2));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(14, 4, 20, 16)); // paper going in
+    p.setBrush(QColor(120, 130, 145));
+    p.drawRoundedRect(QRectF(4, 18, 40, 18), 4, 4); // body
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(12, 30, 24, 14)); // printed sheet
+    p.setPen(QPen(QColor(90, 90, 90), 1.5));
+    for (int y : {35, 39})
+        p.drawLine(QPointF(16, y), QPointF(32, y));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(90, 200, 90));
+    p.drawEllipse(QPointF(38, 23), 2, 2);
+    return QIcon(pixmap);
 }
 
 double ArgAsDouble(const QVariantList &args)
@@ -111,8 +136,7 @@ void TFrmDaYinBase::BuildControls()
     btn1->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     Tbtlb1->addSeparator();
     btn2 = ToolButton(QStringLiteral("打印"), Tbtlb1);
-    btn2->setIcon(
-        QIcon::fromTheme(QStringLiteral("document-print"), style()->standardIcon(QStyle::SP_FileIcon)));
+    btn2->setIcon(QIcon::fromTheme(QStringLiteral("document-print"), PrinterIcon()));
     Tbtlb1->addSeparator();
 
     auto *zoomPanel = new QWidget(Tbtlb1);
