@@ -106,5 +106,38 @@ int main(int argc, char *argv[])
     chart.Chk1->setChecked(true);
     QTest::qWait(300);
     chart.grab().save(QDir(out).filePath(QStringLiteral("day-3d.png")));
+
+    TFrmSonHuoDanJuDuiZang byNote;
+    byNote.ChuShiZhi();
+    byNote.resize(1400, 820);
+    byNote.show();
+    QTest::qWait(300);
+    byNote.Tj->dtpQ->setDate(today.addDays(-30));
+    byNote.Tj->dtpZ->setDate(today);
+    if (!byNote.btn5Click())
+        return 1;
+    byNote.btn12Click(); // the conditions out of the way
+    QTest::qWait(300);
+    byNote.grab().save(QDir(out).filePath(QStringLiteral("statement-by-note.png")));
+
+    TFrmTonJiTuBiaoAnSangPin products;
+    products.ChuShiZhi();
+    products.resize(1400, 820);
+    products.show();
+    QTest::qWait(300);
+    if (!products.btn5Click())
+        return 1;
+    products.pgc2->setCurrentIndex(1);
+    QTest::qWait(300);
+    products.grab().save(QDir(out).filePath(QStringLiteral("products-2d.png")));
+
+    TFrmTonJiTuBiaoAnYue months;
+    months.ChuShiZhi();
+    months.resize(1400, 820);
+    months.show();
+    QTest::qWait(300);
+    if (!months.btn5Click())
+        return 1;
+    months.grab().save(QDir(out).filePath(QStringLiteral("months-grid.png")));
     return 0;
 }

@@ -226,6 +226,19 @@ void StatisticsTest::byNoteCustomerAndStatus()
     QCOMPARE(w->ClientDataSetZb->value(0, QStringLiteral("djbh")).toString(), QStringLiteral("No.1"));
     QVERIFY(w->DbGrdEh1->columnTitle(w->DbGrdEh1->columnOfField(QStringLiteral("DJBH"))).endsWith(u'↓'));
 
+    // Multi-column sort: customer ascending, then number descending; clicking a
+    // column outside the list changes nothing.
+    w->Zbzd.SortType = MuiltFieldSort;
+    w->Zbzd.SortFields = {QStringLiteral("KHMC"), QStringLiteral("DJBH")};
+    w->Zbzd.SortValues = {QStringLiteral("asc"), QStringLiteral("desc")};
+    QVERIFY(w->OpenDbSql().endsWith(QStringLiteral(" order by KHMC asc,DJBH desc")));
+    QVERIFY(w->OpenDb());
+    w->DbGrdEh1TitleBtnClick(QStringLiteral("JSR"));
+    QCOMPARE(w->Zbzd.SortFields, (QStringList{"KHMC", "DJBH"}));
+    QCOMPARE(w->ClientDataSetZb->value(0, QStringLiteral("djbh")).toString(), QStringLiteral("No.6"));
+    QVERIFY(w->DbGrdEh1->columnTitle(w->DbGrdEh1->columnOfField(QStringLiteral("KHMC"))).endsWith(u'↓'));
+    QVERIFY(w->DbGrdEh1->columnTitle(w->DbGrdEh1->columnOfField(QStringLiteral("DJBH"))).endsWith(u'↑'));
+
     // A failing check keeps the previous result.
     w->Tj->cbbWldw->setEditText(QString());
     QVERIFY(!w->btn5Click());
