@@ -63,8 +63,15 @@ void ensureServerDatabases(const QString &dataDir, const QString &scriptsDir,
     const QDir data(dataDir);
     const QDir scripts(scriptsDir);
     ensureDatabase(data.filePath(QStringLiteral("main.mdb")), scripts.filePath(RegistryScript), credentials);
-    ensureDatabase(data.filePath(QStringLiteral("data.mdb")), scripts.filePath(AccountSetScript),
-                   credentials);
+    const QString templatePath = data.filePath(QStringLiteral("data.mdb"));
+    const bool made = !QFileInfo::exists(templatePath);
+    ensureDatabase(templatePath, scripts.filePath(AccountSetScript), credentials);
+    // New account sets are copies of this one: they start with the default print templates.
+    if (made) {
+        FbAttachment db = FbAttachment::open(templatePath, credentials);
+        insertDefaultTemplates(db, defaultTemplatesDir(scriptsDir));
+        db.close();
+    }
 }
 
 void ensureTemplateCache(const QString &path, const QString &scriptsDir, const FbCredentials &credentials)
@@ -96,6 +103,47 @@ QString runClearData(FbAttachment &attachment, QString *failedStatement)
     if (failedStatement)
         failedStatement->clear();
     return QString();
+}
+
+QString defaultTemplatesDir(const QString &scriptsDir)
+{
+    return QDir(scriptsDir).filePath(QStringLiteral("templates"));
+}
+
+QList<DefaultTemplate> defaultTemplates(const QString &templatesDir)
+{
+    QList<DefaultTemplate> templates;
+    const QDir root(templatesDir);
+    for (const QString &kind : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QDir folder(root.filePath(kind));
+        for (const QFileInfo &file :
+             folder.entryInfoList({QStringLiteral("*.pmrt")}, QDir::Files, QDir::Name)) {
+            QFile f(file.filePath());
+            if (!f.open(QIODevice::ReadOnly))
+                throw FbError(
+                    QStringLiteral("Cannot read the template %1: %2").arg(file.filePath(), f.errorString()));
+            const QString name = file.fileName().chopped(int(QStringLiteral(".pmrt").size()));
+            templates.append({kind, name, f.readAll()});
+        }
+    }
+    return templates;
+}
+
+int insertDefaultTemplates(FbAttachment &attachment, const QString &templatesDir)
+{
+    int added = 0;
+    for (const DefaultTemplate &t : defaultTemplates(templatesDir)) {
+        const DataPacket present =
+            attachment.select(QStringLiteral("select count(*) from dymb where mblx = ") + QuotedStr(t.kind) +
+                              QStringLiteral(" and mbm = ") + QuotedStr(t.name));
+        if (present.rowCount() > 0 && present.rows.first().value(0).toLongLong() > 0)
+            continue;
+        attachment.execute(QStringLiteral("insert into dymb(mblx, mbm, mb) values (") + QuotedStr(t.kind) +
+                               QStringLiteral(",") + QuotedStr(t.name) + QStringLiteral(", :mbb)"),
+                           t.bytes);
+        ++added;
+    }
+    return added;
 }
 
 QList<QPair<QString, QString>> listIndexes()

@@ -21,7 +21,8 @@ void createDatabaseFromScript(const QString &path, const QString &scriptPath,
                               const FbCredentials &credentials = {});
 
 // Creates `dataDir`/main.mdb (registry) and `dataDir`/data.mdb (account-set
-// template) from the scripts in `scriptsDir` where they are missing. Throws FbError.
+// template, with the default print templates) from the scripts in `scriptsDir`
+// where they are missing. Throws FbError.
 void ensureServerDatabases(const QString &dataDir, const QString &scriptsDir,
                            const FbCredentials &credentials = {});
 
@@ -37,6 +38,20 @@ QStringList clearDataStatements();
 // at the first failure. Returns an empty text on success, else the database's
 // error text (and the failing statement in `failedStatement`).
 QString runClearData(FbAttachment &attachment, QString *failedStatement = nullptr);
+
+// Default print templates beside the schema scripts: templatesDir/<kind>/<name>.pmrt.
+struct DefaultTemplate {
+    QString kind; // mblx, e.g. "ShdMb"
+    QString name; // mbm, e.g. "送货单A4"
+    QByteArray bytes;
+};
+QList<DefaultTemplate> defaultTemplates(const QString &templatesDir);
+// The templates folder that belongs to a scripts folder.
+QString defaultTemplatesDir(const QString &scriptsDir);
+
+// Puts every default template into dymb whose kind and name are not there yet;
+// returns how many it added. Throws FbError.
+int insertDefaultTemplates(FbAttachment &attachment, const QString &templatesDir);
 
 // Indexes of the header table that paging and the list's conditions rely on, as
 // name and statement; db/account-set.sql creates the same ones.

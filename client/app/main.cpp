@@ -1,11 +1,13 @@
 #include "client/app/AdminWindows.h"
 #include "client/app/ChildWindows.h"
+#include "client/app/StatisticsWindows.h"
 #include "client/app/ZuCuangKou.h"
 #include "client/core/ClientGlobals.h"
 #include "client/core/ClientLook.h"
 #include "client/core/ClientSession.h"
 #include "client/documents/CangYonCiGuanLi.h"
 #include "client/documents/SonHuoDanGuanLi.h"
+#include "client/printing/DaYinXuLie.h"
 #include "platform/firebird/FbEnvironment.h"
 #include "platform/ui/ChineseUi.h"
 #include "platform/ui/QtPrompter.h"
@@ -115,6 +117,8 @@ int main(int argc, char *argv[])
         OpenCangYonCiGuanLi(owner, list.TableName, list.Caption, list.Query, list.ColumnSet);
     });
     RegisterAdminWindows();
+    DaYinXuLie::Register();
+    RegisterStatisticsWindows();
 
     int code = 0;
     {

@@ -1,5 +1,7 @@
 #include "client/documents/DanJuGuanLiBase.h"
 
+#include "client/core/DanJuDaYinHook.h"
+
 #include "client/core/ClientGlobals.h"
 #include "client/core/FailureBox.h"
 #include "client/core/SuJuMuKuai.h"
@@ -132,8 +134,8 @@ void TFrmDanJuGuanLiBase::BuildControls()
     btn13 = ToolButton(QStringLiteral("设置"), tlb1);
     for (QPushButton *b : {btn4, btn5, btn6, btn17, btn1, btn3, btn7, btn15, btn9, btn16, btn13})
         bar->addWidget(b);
-    // Printing comes with the print window.
-    btn9->setEnabled(false);
+    // A program without the print sequence (some tests) does not offer printing.
+    btn9->setEnabled(bool(DanJuDaYinHook::Get()));
     bar->addStretch(1);
 
     pnl3 = new QFrame(tlb1);
@@ -182,7 +184,7 @@ void TFrmDanJuGuanLiBase::BuildControls()
     pm1 = new QMenu(this);
     N2 = pm1->addAction(QStringLiteral("查看单据"));
     N19 = pm1->addAction(QStringLiteral("打印单据"));
-    N19->setEnabled(false);
+    N19->setEnabled(bool(DanJuDaYinHook::Get()));
     pm1->addSeparator();
     N3 = pm1->addAction(QStringLiteral("添加单据"));
     N5 = pm1->addAction(QStringLiteral("修改单据"));
@@ -205,6 +207,8 @@ void TFrmDanJuGuanLiBase::BuildControls()
     connect(btn7, &QPushButton::clicked, this, &F::btn7Click);
     connect(btn15, &QPushButton::clicked, this, &F::btn15Click);
     connect(btn16, &QPushButton::clicked, this, &F::btn16Click);
+    connect(btn9, &QPushButton::clicked, this, &F::btn9Click);
+    connect(N19, &QAction::triggered, this, &F::btn9Click);
     connect(btn13, &QPushButton::clicked, this,
             [this] { pm2->popup(btn13->mapToGlobal(QPoint(0, btn13->height()))); });
     connect(N2, &QAction::triggered, this, &F::btn4Click);
@@ -1079,6 +1083,27 @@ void TFrmDanJuGuanLiBase::SetFlag(const QString &setClause, int right, const QSt
         MsgHint(ok);
     else
         ShowFailure(failed, done.failure());
+}
+
+bool TFrmDanJuGuanLiBase::btn9Click()
+{
+    const DanJuDaYinHook::Function print = DanJuDaYinHook::Get();
+    if (!print || !CheckRow())
+        return false;
+    const QString lsh = CurrentLsh();
+    TDanJuDaYinRequest request;
+    request.MuBanLeiXin = DanJuMuBanName;
+    request.DjDyQx = DjDyQx;
+    request.HeaderSql = HeaderQuery(lsh);
+    if (!CSt.isEmpty())
+        request.DetailSql = Cbzd.GetSql() + QStringLiteral(" from ") + CSt + QStringLiteral(" where lsh = ") +
+                            QuotedStr(lsh) + QStringLiteral(" order by xh");
+    request.ZTb = ZTb;
+    request.ZSt = ZSt;
+    request.Lsh = lsh;
+    request.CtrlFormHandle = Handle();
+    request.DaYinClassName = DanJuDaYinClass;
+    return print(this, request);
 }
 
 void TFrmDanJuGuanLiBase::btn16Click()

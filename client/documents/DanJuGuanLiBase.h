@@ -146,6 +146,7 @@ public:
         DjZwdy = 0, DjPlCzQx = 0;
     QString DanJuXinXiSname;
     QString DanJuMuBanName;
+    QString DanJuDaYinClass; // print window class name
     TDanJuXinXiClass DanJuXinXiClass;
 
     // Actions (buttons and pop-up menu)
@@ -156,6 +157,7 @@ public:
     void btn3Click();  // restore
     void btn7Click();  // delete
     void btn16Click(); // mark not printed
+    bool btn9Click();  // print; true when printed
     void N13Click();   // post
     void N14Click();   // unpost
     void btn15Click(); // batch settlement

@@ -1,11 +1,14 @@
 #include "client/documents/DanJuXinXiBase.h"
 
+#include "client/core/DanJuDaYinHook.h"
+
 #include "client/core/ClientGlobals.h"
 #include "client/core/FailureBox.h"
 #include "client/core/SuJuMuKuai.h"
 #include "shared/Ini.h"
 #include "shared/Log.h"
 #include "shared/Messages.h"
+#include "shared/SqlText.h"
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>
@@ -98,9 +101,11 @@ TFrmDanJuXinXiBase::TFrmDanJuXinXiBase(QWidget *AOwner) : TFrmBase(AOwner)
     btn1 = new QPushButton(QStringLiteral("保存"), pnl2);
     btn2 = new QPushButton(QStringLiteral("取消"), pnl2);
     btn3 = new QPushButton(QStringLiteral("保存/打印"), pnl2);
-    // Printing plugs in with the print windows; until then nothing pretends to print.
-    btn3->setEnabled(false);
-    btn3->setToolTip(QStringLiteral("打印功能尚未提供"));
+    // A program without the print sequence (some tests) does not offer printing.
+    if (!DanJuDaYinHook::Get()) {
+        btn3->setEnabled(false);
+        btn3->setToolTip(QStringLiteral("打印功能尚未提供"));
+    }
     for (QPushButton *b : {btn1, btn2, btn3}) {
         b->setAutoDefault(false);
         b->setMinimumWidth(90);
@@ -344,7 +349,23 @@ bool TFrmDanJuXinXiBase::SaveToDb()
 
 bool TFrmDanJuXinXiBase::DanJuDaYin()
 {
-    return false;
+    const DanJuDaYinHook::Function print = DanJuDaYinHook::Get();
+    if (!print || fLSH.isEmpty())
+        return false;
+    TDanJuDaYinRequest request;
+    request.MuBanLeiXin = DanJuMuBanName;
+    request.DjDyQx = DjDyQx;
+    const QString where = QStringLiteral(" where lsh = ") + QuotedStr(fLSH);
+    request.HeaderSql = Zbzd.GetSql() + QStringLiteral(" from ") + zStName + where;
+    if (!cStName.isEmpty())
+        request.DetailSql =
+            Cbzd.GetSql() + QStringLiteral(" from ") + cStName + where + QStringLiteral(" order by xh");
+    request.ZTb = zTbName;
+    request.ZSt = zStName;
+    request.Lsh = fLSH;
+    request.CtrlFormHandle = Handle();
+    request.DaYinClassName = DanJuDaYinClass;
+    return print(this, request);
 }
 
 void TFrmDanJuXinXiBase::btn1Click()

@@ -82,10 +82,11 @@ public:
     TCols_vt Zbzd; // header columns
     TCols_vt Cbzd; // detail-line columns
     QString zTbName, zStName, cTbName, cStName;
-    QString DanJuMuBanName; // print-template kind
-    int DjDyQx = 0;         // right to print
-    int DjTjQx = 0;         // right to add
-    int DjXgQx = 0;         // right to modify
+    QString DanJuMuBanName;  // print-template kind
+    QString DanJuDaYinClass; // print window class name
+    int DjDyQx = 0;          // right to print
+    int DjTjQx = 0;          // right to add
+    int DjXgQx = 0;          // right to modify
 
     // Loads document fLSH into the controls.
     virtual bool FillCtrls() = 0;
@@ -108,8 +109,8 @@ public:
     // The message for a refused save: a missing handler or customer, a
     // duplicate document number, else "保存到数据库失败！" + the server's text.
     static QString SaveFailureText(const QString &serverText);
-    // Prints the stored document; the print sequence plugs in later, until
-    // then nothing is printed and the result is false.
+    // Prints the stored document through the registered print sequence
+    // (template choice, print or preview, printed flag); true when printed.
     bool DanJuDaYin();
 
     // Button and timer handlers.

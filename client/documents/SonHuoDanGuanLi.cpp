@@ -29,6 +29,7 @@ void TFrmSonHuoDanGuanLi::ChuShiZhi()
     DjCzQx = qxSonHuoDanChuZhang;
     DjPlCzQx = qxSonHuoDanPiLiangJieZhang;
     DanJuMuBanName = QStringLiteral("ShdMb");
+    DanJuDaYinClass = QStringLiteral("TFrmSonHuoDanDaYin");
     DanJuXinXiSname = QStringLiteral("ShdXxSName");
     DanJuXinXiClass = TDanJuXinXiClass::Of<TFrmSonHuoDanXinXi>();
 }

@@ -236,6 +236,7 @@ void TFrmSonHuoDanXinXi::ChuShiZhi()
     DjTjQx = qxSonHuoDanTianJia;
     DjXgQx = qxSonHuoDanXiuGai;
     DanJuMuBanName = QStringLiteral("ShdMb");
+    DanJuDaYinClass = QStringLiteral("TFrmSonHuoDanDaYin");
 }
 
 int TFrmSonHuoDanXinXi::GridCol(const QString &caption) const

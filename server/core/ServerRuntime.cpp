@@ -74,6 +74,7 @@ TZangTaoResult ServerRuntime::CreateZangTao(const QString &name, const QString &
     const FbCredentials login = m_settings.DatabaseLogin();
     RegistryConnection registry(QDir(m_paths.dataDir).filePath(QStringLiteral("main.mdb")), login);
     TZangTaoGuanLi admin(m_paths.dataDir, login, registry, m_paths.logFile);
+    admin.SetDefaultTemplatesDir(defaultTemplatesDir(m_dbScriptsDir));
     TZangTaoResult result = admin.Create(name, folder, remark);
     if (!result.ok && result.errorNo != 0)
         WriteLog(result.detail, m_paths.logFile, result.errorNo);

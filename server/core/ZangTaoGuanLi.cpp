@@ -99,6 +99,14 @@ TZangTaoResult TZangTaoGuanLi::Create(const QString &name, const QString &folder
         if (!failure.isEmpty())
             return errorBox(QStringLiteral("初始数据库时失败002"),
                             failure + QStringLiteral(" sql:") + statement, LogSite::CreateZangTao);
+        if (!m_templatesDir.isEmpty()) {
+            try {
+                insertDefaultTemplates(con, m_templatesDir);
+            } catch (const std::exception &e) {
+                return errorBox(QStringLiteral("初始数据库时失败002"), QString::fromUtf8(e.what()),
+                                LogSite::CreateZangTao);
+            }
+        }
     }
 
     try {

@@ -29,9 +29,13 @@ public:
     // statements, registry row. Input is checked as the dialog does.
     TZangTaoResult Create(const QString &name, const QString &folder, const QString &remark);
 
+    // Folder of the default print templates every new account set gets.
+    void SetDefaultTemplatesDir(const QString &dir) { m_templatesDir = dir; }
+
 private:
     QString m_dataDir;
     FbCredentials m_credentials;
     RegistryConnection &m_registry;
     QString m_logFile;
+    QString m_templatesDir;
 };

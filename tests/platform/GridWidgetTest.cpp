@@ -473,7 +473,7 @@ void GridWidgetTest::exportWritesWhatTheGridShows()
     header->moveSection(header->visualIndex(4), 1); // JE right after the hidden LSH
 
     QTemporaryDir dir;
-    const QString file = dir.filePath("明细.xls");
+    const QString file = dir.filePath("明细.xlsx");
     QString error;
     QVERIFY2(f.grid.exportToXlsx(file, &error), qPrintable(error));
     QVERIFY(QFile::exists(file));
@@ -509,7 +509,7 @@ void GridWidgetTest::exportFailureIsReported()
 {
     Fixture f;
     QString error;
-    QVERIFY(!f.grid.exportToXlsx("/nonexistent-dir/x.xls", &error));
+    QVERIFY(!f.grid.exportToXlsx("/nonexistent-dir/x.xlsx", &error));
     QVERIFY(!error.isEmpty());
     QVERIFY(!f.grid.exportToXlsx(QString(), &error));
 }

@@ -24,7 +24,7 @@ private slots:
     void cleanup();
 
     void serverDatabasesAreMadeOnce();
-    void templateShipsOnlyTheNumberingRule();
+    void templateShipsTheNumberingRuleAndPrintTemplates();
     void textColumnsHoldTheLongestEntries();
     void newHeaderIsNotPrintedNorPosted();
     void deletingHeaderDeletesItsLines();
@@ -104,11 +104,32 @@ void SchemaTest::serverDatabasesAreMadeOnce()
     QCOMPARE(info.rows[0][1].toString(), QString("UTF8"));
 }
 
-void SchemaTest::templateShipsOnlyTheNumberingRule()
+void SchemaTest::templateShipsTheNumberingRuleAndPrintTemplates()
 {
-    for (const char *table :
-         {"shdzb", "shdcb", "shdMxSt", "khmc", "spmc", "xhgg", "cydw", "czy", "xtsz", "dymb"})
+    for (const char *table : {"shdzb", "shdcb", "shdMxSt", "khmc", "spmc", "xhgg", "cydw", "czy", "xtsz"})
         QVERIFY2(count(QString("select count(*) from %1").arg(table)) == 0, table);
+    // The default templates (delivery notes and statistics), byte for byte as their files; never twice.
+    const DataPacket templates =
+        m_db.select("select mblx, mbm, mb from dymb where mblx = 'ShdMb' order by mbm");
+    QCOMPARE(templates.rowCount(), 2);
+    const DataPacket all = m_db.select("select mblx, mbm, mb from dymb");
+    QCOMPARE(all.rowCount(), int(defaultTemplates(defaultTemplatesDir(PELLOMAR_DB_DIR)).size()));
+    QCOMPARE(all.rowCount(), 11);
+    for (int row = 0; row < all.rowCount(); ++row) {
+        const QString name = all.value(row, "mbm").toString();
+        QFile file(QString(PELLOMAR_DB_DIR) + "/templates/" + all.value(row, "mblx").toString() + "/" + name +
+                   ".pmrt");
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(name));
+        QCOMPARE(all.value(row, "mb").toByteArray(), file.readAll());
+    }
+    const DataPacket kinds = m_db.select("select count(distinct mblx) from dymb");
+    QCOMPARE(kinds.rows[0][0].toInt(), 10); // 送货单 and the nine statistics kinds
+    QCOMPARE(templates.value(0, "mbm").toString(), QString("送货单241"));
+    QCOMPARE(templates.value(1, "mbm").toString(), QString("送货单A4"));
+    QCOMPARE(insertDefaultTemplates(m_db, defaultTemplatesDir(PELLOMAR_DB_DIR)), 0);
+    m_db.execute("delete from dymb where mbm = '送货单A4'");
+    QCOMPARE(insertDefaultTemplates(m_db, defaultTemplatesDir(PELLOMAR_DB_DIR)), 1);
+    QCOMPARE(count("select count(*) from dymb"), 11);
     const DataPacket rule = m_db.select("select stm, qz, bhw from bhgz");
     QCOMPARE(rule.rowCount(), 1);
     QCOMPARE(rule.rows[0], (QVariantList{"shdzb", "No.", "4223"}));
@@ -292,6 +313,9 @@ void SchemaTest::clearDataLeavesOneAdministrator()
     m_db.execute("insert into czy (ygxm, mm, qx) values ('李四', null, '0')");
     m_db.execute("insert into xtsz (djxsw) values (2)");
     m_db.execute("insert into dymb (mblx, mbm, mb) values ('ShdMb', '默认', :mbb)", QByteArray("fr3"));
+    const int templates = count("select count(*) from dymb");
+    // the default templates and ours
+    QCOMPARE(templates, int(defaultTemplates(defaultTemplatesDir(PELLOMAR_DB_DIR)).size()) + 1);
 
     QString failed = "unset";
     QCOMPARE(runClearData(m_db, &failed), QString());
@@ -307,7 +331,7 @@ void SchemaTest::clearDataLeavesOneAdministrator()
     // Rules, settings and templates stay.
     QCOMPARE(count("select count(*) from bhgz"), 1);
     QCOMPARE(count("select count(*) from xtsz"), 1);
-    QCOMPARE(count("select count(*) from dymb"), 1);
+    QCOMPARE(count("select count(*) from dymb"), templates);
 }
 
 void SchemaTest::clearDataStopsAtFirstFailure()

@@ -6,6 +6,7 @@
 #include "client/admin/CaoZuoYuanGuanLi.h"
 #include "client/admin/XiTonSeZhi.h"
 #include "platform/firebird/FbAttachment.h"
+#include "shared/AccountSetDb.h"
 #include "tests/client/admin/AdminTestSupport.h"
 
 #include <QAction>
@@ -197,7 +198,9 @@ void ClearDataTest::clearingLeavesOnlyAFreshAdministrator()
              QStringLiteral("2202"));
     QCOMPARE(admin.query(QStringLiteral("select gsm from xtsz")).value(0, QStringLiteral("gsm")).toString(),
              QStringLiteral("保留公司"));
-    QCOMPARE(count("dymb"), 1);
+    // the default templates and the one added above
+    QCOMPARE(count("dymb"),
+             int(defaultTemplates(defaultTemplatesDir(QStringLiteral(PELLOMAR_DB_DIR))).size()) + 1);
 }
 
 void ClearDataTest::otherClientsLearnOfTheClearing()

@@ -119,6 +119,8 @@ void SettingsTest::cacheHoldsTheServersTemplates()
 {
     TClientSession session;
     QVERIFY(start(session));
+    // Only this test's templates: the account set's default ones go first.
+    QVERIFY(session.dm.dmExcSql({QStringLiteral("delete from dymb")}, {}, TCommandInfo(), qxWuXu));
     QByteArray binary(300, '\0');
     for (int i = 0; i < binary.size(); ++i)
         binary[i] = char(i);

@@ -1,6 +1,7 @@
 // Printing through a real CUPS queue: a private cupsd in a temporary folder whose queue
 // copies each job's file into that folder, so the test reads what the printer would get.
 #include "tests/platform/report/ReportTestData.h"
+#include "tests/support/PrivateCups.h"
 
 #include "platform/report/ReportPrinter.h"
 
@@ -27,11 +28,7 @@ namespace {
 
 QString run(const QString &program, const QStringList &args)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAll());
+    return PrivateCups::run(program, args);
 }
 
 // Page size from pdfinfo, in points.
@@ -46,18 +43,6 @@ bool closeTo(const QSizeF &actual, const QSizeF &millimetres)
 {
     const QSizeF points = millimetres * 72.0 / 25.4;
     return qAbs(actual.width() - points.width()) <= 0.5 && qAbs(actual.height() - points.height()) <= 0.5;
-}
-
-bool waitFor(const std::function<bool()> &condition, int ms = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QTest::qWait(100);
-    }
-    return true;
 }
 
 // A4 page with a 100 mm line from 20 mm to 120 mm, 30 mm below the top, and a label.
@@ -86,43 +71,13 @@ class ReportPrintTest : public QObject {
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_cupsd;
-    QString m_socket;
+    PrivateCups m_cups;
     QString m_jobs;
     const QString m_queue = QStringLiteral("PellomarTest");
 
-    QString writeFile(const QString &name, const QString &content, QFile::Permissions permissions)
-    {
-        const QString file = m_dir.filePath(name);
-        QFile f(file);
-        f.open(QIODevice::WriteOnly);
-        f.write(content.toUtf8());
-        f.close();
-        f.setPermissions(permissions);
-        return file;
-    }
+    QStringList jobFiles() const { return m_cups.jobFiles(); }
 
-    QStringList jobFiles() const
-    {
-        return QDir(m_jobs).entryList({QStringLiteral("job-*.pdf")}, QDir::Files, QDir::Name);
-    }
-
-    // Waits for the next job file and returns its path and the backend's copies argument.
-    QString nextJob(int before, QString *copies)
-    {
-        if (!waitFor([&] {
-                return jobFiles().size() > before &&
-                       QFileInfo::exists(m_jobs + QStringLiteral("/") +
-                                         QString(jobFiles().last())
-                                             .replace(QStringLiteral(".pdf"), QStringLiteral(".info")));
-            }))
-            return {};
-        const QString pdf = m_jobs + QLatin1Char('/') + jobFiles().last();
-        QFile info(QString(pdf).replace(QStringLiteral(".pdf"), QStringLiteral(".info")));
-        info.open(QIODevice::ReadOnly);
-        *copies = QString::fromUtf8(info.readLine()).trimmed();
-        return pdf;
-    }
+    QString nextJob(int before, QString *copies) { return m_cups.nextJob(before, copies); }
 
 private slots:
     void noPrinterInstalledIsReported()
@@ -138,64 +93,10 @@ private slots:
 
     void startPrivateCups()
     {
-        const QString root = m_dir.path();
-        QDir(root).mkpath(QStringLiteral("spool"));
-        for (const char *sub : {"spool", "cache", "state", "log", "tmp", "conf", "bin/backend", "jobs"})
-            QDir(root).mkpath(QString::fromLatin1(sub));
-        QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                        QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
-                                        QFile::ExeOther);
-        m_jobs = root + QStringLiteral("/jobs");
-        QFile::setPermissions(m_jobs, QFile::Permissions(0x7777));
-        for (const char *sub : {"filter", "daemon", "cgi-bin", "notifier", "monitor", "driver"})
-            QFile::link(QStringLiteral("/usr/lib/cups/") + QLatin1String(sub),
-                        root + QStringLiteral("/bin/") + QLatin1String(sub));
-        // The backend copies the job's file and notes the copies argument.
-        writeFile(QStringLiteral("bin/backend/pellomar-copy"),
-                  QStringLiteral("#!/bin/sh\n"
-                                 "if [ $# -eq 0 ]; then echo 'file pellomar-copy \"Unknown\" \"Copy jobs to "
-                                 "a folder\"'; exit 0; fi\n"
-                                 "dir=\"${DEVICE_URI#pellomar-copy:}\"\n"
-                                 "if [ -n \"$6\" ]; then cat \"$6\" > \"$dir/job-$1.tmp\"; else cat > "
-                                 "\"$dir/job-$1.tmp\"; fi\n"
-                                 "mv \"$dir/job-$1.tmp\" \"$dir/job-$1.pdf\"\n"
-                                 "printf '%s\\n%s\\n' \"$4\" \"$5\" > \"$dir/job-$1.info\"\n"),
-                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        m_socket = root + QStringLiteral("/cups.sock");
-        const QString conf =
-            writeFile(QStringLiteral("cupsd.conf"),
-                      QStringLiteral(
-                          "Listen %1\nLogLevel info\nWebInterface No\nBrowsing No\n"
-                          "DefaultAuthType None\n<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                          "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n")
-                          .arg(m_socket),
-                      QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-        const QString files = writeFile(
-            QStringLiteral("cups-files.conf"),
-            QStringLiteral("ServerRoot %1/conf\nServerBin %1/bin\nRequestRoot %1/spool\nCacheDir %1/cache\n"
-                           "StateDir %1/state\nTempDir %1/tmp\nErrorLog %1/log/error_log\n"
-                           "AccessLog %1/log/access_log\nPageLog %1/log/page_log\n")
-                .arg(root),
-            QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-        m_cupsd.setProcessChannelMode(QProcess::MergedChannels);
-        // cupsd ends with the test even when the test is killed (timeout, crash).
-        m_cupsd.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        m_cupsd.start(QStringLiteral("/usr/sbin/cupsd"),
-                      {QStringLiteral("-f"), QStringLiteral("-c"), conf, QStringLiteral("-s"), files});
-        QVERIFY2(m_cupsd.waitForStarted(), "cupsd (package cups) must be installed");
-        QVERIFY2(waitFor([&] {
-                     QLocalSocket probe;
-                     probe.connectToServer(m_socket);
-                     return probe.waitForConnected(200);
-                 }),
-                 qPrintable(QString::fromUtf8(m_cupsd.readAll())));
-        const QString added =
-            run(QStringLiteral("lpadmin"),
-                {QStringLiteral("-h"), m_socket, QStringLiteral("-p"), m_queue, QStringLiteral("-E"),
-                 QStringLiteral("-v"), QStringLiteral("pellomar-copy:") + m_jobs});
-        QVERIFY2(!added.contains(QStringLiteral("rror")), qPrintable(added));
-        cupsSetServer(QFile::encodeName(m_socket).constData());
-        QVERIFY(waitFor([&] { return ReportPrinter::printerNames().contains(m_queue); }));
+        QString error;
+        QVERIFY2(m_cups.start(m_queue, &error), qPrintable(error));
+        m_jobs = m_cups.jobsDir();
+        QVERIFY(ReportPrinter::printerNames().contains(m_queue));
         QVERIFY(ReportPrinter::hasPrinters());
     }
 
@@ -336,16 +237,7 @@ private slots:
         QVERIFY(r.error.contains(QStringLiteral("没有这台打印机")));
     }
 
-    void cleanupTestCase()
-    {
-        if (m_cupsd.state() != QProcess::NotRunning) {
-            m_cupsd.terminate();
-            if (!m_cupsd.waitForFinished(5000)) {
-                m_cupsd.kill();
-                m_cupsd.waitForFinished();
-            }
-        }
-    }
+    void cleanupTestCase() { m_cups.stop(); }
 };
 
 QTEST_MAIN(ReportPrintTest)

@@ -224,6 +224,8 @@ private slots:
         for (const char *table : {"bhgz", "xtsz", "dymb"})
             QCOMPARE(count(db, QLatin1String(table)), count(templ, QLatin1String(table)));
         QVERIFY(count(db, QStringLiteral("bhgz")) > 0);
+        // 送货单A4, 送货单241 and one template of each of the nine statistics kinds
+        QCOMPARE(count(db, QStringLiteral("dymb")), 11);
         {
             FbAttachment con = FbAttachment::open(templ, m_runtime->Settings().DatabaseLogin());
             con.execute(QStringLiteral("delete from czy where ygxm = '张三'"));
