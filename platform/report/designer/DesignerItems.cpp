@@ -332,6 +332,15 @@ void DesignerObjectItem::hoverMoveEvent(QGraphicsSceneHoverEvent *event)
 void DesignerObjectItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
     m_pressPos = pos();
+    // A right click acts on what is under the mouse.
+    if (event->button() == Qt::RightButton) {
+        if (!isSelected()) {
+            scene()->clearSelection();
+            setSelected(true);
+        }
+        event->accept();
+        return;
+    }
     if (event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier) {
         m_handle = handleAt(event->pos());
         if (m_handle >= 0) {

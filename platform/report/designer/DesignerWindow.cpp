@@ -18,6 +18,8 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -61,6 +63,20 @@ DesignerWindow::DesignerWindow(const ReportDataSources &sources, QWidget *parent
     resizeDocks({treeDock, panelDock}, {230, 300}, Qt::Horizontal);
 
     m_zoomBox->setObjectName(QStringLiteral("zoomBox"));
+    m_zoomBox->setEditable(true);
+    m_zoomBox->setInsertPolicy(QComboBox::NoInsert);
+    m_zoomBox->setMinimumContentsLength(5);
+    // A typed percentage ("120" or "120%") zooms to it.
+    connect(m_zoomBox->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        QString text = m_zoomBox->currentText().trimmed();
+        text.remove(QLatin1Char('%'));
+        bool ok = false;
+        const double percent = text.toDouble(&ok);
+        if (ok && percent > 0)
+            m_view->setZoom(percent / 100.0);
+        else
+            m_zoomBox->setEditText(QStringLiteral("%1%").arg(qRound(m_view->zoom() * 100)));
+    });
     for (int step : zoomSteps)
         m_zoomBox->addItem(QStringLiteral("%1%").arg(step), step / 100.0);
     m_zoomBox->addItem(QStringLiteral("页宽"), -1.0);
@@ -76,12 +92,7 @@ DesignerWindow::DesignerWindow(const ReportDataSources &sources, QWidget *parent
         m_view->setFocus();
     });
     connect(m_view, &DesignerView::zoomChanged, this, [this](double zoom) {
-        const int index = m_zoomBox->findData(zoom);
-        if (index >= 0)
-            m_zoomBox->setCurrentIndex(index);
-        else
-            m_zoomBox->setEditText(QStringLiteral("%1%").arg(qRound(zoom * 100)));
-        m_zoomBox->setItemText(m_zoomBox->currentIndex(), m_zoomBox->itemText(m_zoomBox->currentIndex()));
+        m_zoomBox->setEditText(QStringLiteral("%1%").arg(qRound(zoom * 100)));
         statusBar()->showMessage(QStringLiteral("显示比例 %1%").arg(qRound(zoom * 100)), 2000);
     });
     m_zoomBox->setCurrentIndex(3);
@@ -92,6 +103,19 @@ DesignerWindow::DesignerWindow(const ReportDataSources &sources, QWidget *parent
     });
 
     buildMenus();
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        QMenu menu;
+        for (const char *name : {"actEditText", "", "actCut", "actCopy", "actPaste", "actDelete", "", "actAlignLeft",
+                                 "actAlignRight", "actAlignTop", "actAlignBottom", "actSameWidth", "actSameHeight", "",
+                                 "actFront", "actBack"}) {
+            if (*name)
+                menu.addAction(action(QString::fromLatin1(name)));
+            else
+                menu.addSeparator();
+        }
+        menu.exec(m_view->viewport()->mapToGlobal(at));
+    });
 
     connect(m_tree, &DesignerDataTree::fieldActivated, this, [this](const QString &dataset, const QString &field) {
         m_document->insertField(m_view->insertBand(), m_view->insertPoint(), dataset, field);

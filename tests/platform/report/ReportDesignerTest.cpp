@@ -808,6 +808,15 @@ private slots:
         QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, cornerTo);
         QTRY_COMPARE(doc->object(ref)->geometry.size(), moved.size() + QSize(50, 40));
         QCOMPARE(doc->object(ref)->geometry.topLeft(), moved.topLeft());
+
+        // Dragging the band's lower edge makes it taller (to the grid).
+        const QRectF area = scene->bandRect(band);
+        const QPoint edge = view->mapFromScene(QPointF(area.left() + 1500, area.bottom()));
+        const QPoint lower = view->mapFromScene(QPointF(area.left() + 1500, area.bottom() + 100));
+        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, edge);
+        QTest::mouseMove(view->viewport(), lower);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, lower);
+        QTRY_COMPARE(doc->report().bands.at(band).height, 400);
     }
 };
 

@@ -83,8 +83,7 @@ int main(int argc, char **argv)
     doc->setSelection({order});
     doc->moveSelection(-150, 0);
     doc->setSelection({customer, number});
-    window.view()->setZoom(1.5);
-    window.view()->centerOn(1200, 400);
+    window.view()->zoomToWidth();
     shoot(&window, out + QStringLiteral("/designer-multi.png"));
     window.action(QStringLiteral("actAlignTop"))->trigger();
     shoot(&window, out + QStringLiteral("/designer-aligned.png"));
