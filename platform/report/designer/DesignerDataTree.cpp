@@ -63,7 +63,8 @@ DesignerDataTree::DesignerDataTree(const ReportDataSources &sources, QWidget *pa
                 fields.append({field.name, field.name});
         }
         for (const auto &[shown, field] : fields) {
-            auto *item = new QTreeWidgetItem(dataset, {shown == field ? shown : QStringLiteral("%1（%2）").arg(shown, field)});
+            auto *item = new QTreeWidgetItem(
+                dataset, {shown == field ? shown : QStringLiteral("%1（%2）").arg(shown, field)});
             item->setData(0, DatasetRole, name);
             item->setData(0, NameRole, shown);
             item->setData(0, KindRole, 1);
@@ -82,8 +83,9 @@ DesignerDataTree::DesignerDataTree(const ReportDataSources &sources, QWidget *pa
         auto *item = new QTreeWidgetItem(category, {function.name});
         item->setData(0, NameRole, function.name);
         item->setData(0, KindRole, 2);
-        const QString tip = function.declaration.isEmpty() ? function.description
-                                                           : function.declaration + QLatin1Char('\n') + function.description;
+        const QString tip = function.declaration.isEmpty()
+                                ? function.description
+                                : function.declaration + QLatin1Char('\n') + function.description;
         item->setToolTip(0, tip);
         item->setData(0, Qt::StatusTipRole, tip);
     }
@@ -91,7 +93,8 @@ DesignerDataTree::DesignerDataTree(const ReportDataSources &sources, QWidget *pa
     for (QTreeWidgetItem *category : std::as_const(categories))
         category->setExpanded(true);
 
-    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) { showDescription(item); });
+    connect(m_tree, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem *item) { showDescription(item); });
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
         if (item->data(0, KindRole).toInt() == 1)
             emit fieldActivated(item->data(0, DatasetRole).toString(), item->data(0, NameRole).toString());
@@ -104,7 +107,9 @@ QByteArray DesignerDataTree::dragData(const QTreeWidgetItem *item)
 {
     switch (item->data(0, KindRole).toInt()) {
     case 1:
-        return (item->data(0, DatasetRole).toString() + QLatin1Char('\n') + item->data(0, NameRole).toString()).toUtf8();
+        return (item->data(0, DatasetRole).toString() + QLatin1Char('\n') +
+                item->data(0, NameRole).toString())
+            .toUtf8();
     case 2:
         return (QLatin1Char('\n') + item->data(0, NameRole).toString()).toUtf8();
     default:
@@ -120,8 +125,9 @@ void DesignerDataTree::showDescription(QTreeWidgetItem *item)
     }
     switch (item->data(0, KindRole).toInt()) {
     case 1:
-        m_description->setText(QStringLiteral("字段 [%1.%2]\n拖到区域上生成绑定的文本；拖到列头上同时生成标题。")
-                                   .arg(item->data(0, DatasetRole).toString(), item->data(0, NameRole).toString()));
+        m_description->setText(
+            QStringLiteral("字段 [%1.%2]\n拖到区域上生成绑定的文本；拖到列头上同时生成标题。")
+                .arg(item->data(0, DatasetRole).toString(), item->data(0, NameRole).toString()));
         break;
     case 2:
         m_description->setText(item->toolTip(0));

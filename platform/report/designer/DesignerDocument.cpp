@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMap>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QUndoCommand>
@@ -36,7 +37,8 @@ bool isDataBand(ReportBandType type)
 QString fieldReference(const QString &dataset, const QString &field)
 {
     static const QRegularExpression plain(QStringLiteral("^[\\p{L}_][\\p{L}\\p{N}_]*$"));
-    const QString quotedField = plain.match(field).hasMatch() ? field : QLatin1Char('"') + field + QLatin1Char('"');
+    const QString quotedField =
+        plain.match(field).hasMatch() ? field : QLatin1Char('"') + field + QLatin1Char('"');
     return dataset + QLatin1Char('.') + quotedField;
 }
 
@@ -130,7 +132,8 @@ QList<DesignerObjectRef> DesignerDocument::validSelection(const ReportTemplate &
 {
     selection.erase(std::remove_if(selection.begin(), selection.end(),
                                    [&report](const DesignerObjectRef &ref) {
-                                       return ref.band < 0 || ref.band >= report.bands.size() || ref.object < 0 ||
+                                       return ref.band < 0 || ref.band >= report.bands.size() ||
+                                              ref.object < 0 ||
                                               ref.object >= report.bands.at(ref.band).objects.size();
                                    }),
                     selection.end());
@@ -203,10 +206,12 @@ void DesignerDocument::apply(const ReportTemplate &after, const QList<DesignerOb
         setSelection(selection);
         return;
     }
-    m_undo->push(new Command(this, undoText, m_report, m_selection, m_currentBand, after, selection, bandAfter));
+    m_undo->push(
+        new Command(this, undoText, m_report, m_selection, m_currentBand, after, selection, bandAfter));
 }
 
-void DesignerDocument::restore(const ReportTemplate &report, const QList<DesignerObjectRef> &selection, int band)
+void DesignerDocument::restore(const ReportTemplate &report, const QList<DesignerObjectRef> &selection,
+                               int band)
 {
     m_report = report;
     m_selection = validSelection(m_report, selection);
@@ -222,12 +227,17 @@ QString DesignerDocument::uniqueName(const ReportTemplate &report, const QString
         for (const ReportObject &object : band.objects)
             used.insert(object.name);
     // Kind names are always numbered ("文本1"); other names stay as they are while free.
-    static const QStringList kindStems{QStringLiteral("文本"), QStringLiteral("系统文本"), QStringLiteral("直线"),
-                                       QStringLiteral("矩形"), QStringLiteral("图片"), QStringLiteral("对象")};
+    static const QStringList kindStems{QStringLiteral("文本"), QStringLiteral("系统文本"),
+                                       QStringLiteral("直线"), QStringLiteral("矩形"),
+                                       QStringLiteral("图片"), QStringLiteral("对象")};
     if (!kindStems.contains(stem) && !used.contains(stem))
         return stem;
+    // "文本3" taken: the next free "文本N", not "文本31".
+    QString base = stem;
+    while (base.size() > 1 && base.back().isDigit())
+        base.chop(1);
     for (int i = 1;; ++i) {
-        const QString name = stem + QString::number(i);
+        const QString name = base + QString::number(i);
         if (!used.contains(name))
             return name;
     }
@@ -273,7 +283,8 @@ DesignerObjectRef DesignerDocument::insertObject(int band, ReportObjectKind kind
     return insertObject(band, o, QString::fromUtf8(texts[int(kind)]));
 }
 
-DesignerObjectRef DesignerDocument::insertObject(int band, const ReportObject &object, const QString &undoText)
+DesignerObjectRef DesignerDocument::insertObject(int band, const ReportObject &object,
+                                                 const QString &undoText)
 {
     if (band < 0 || band >= m_report.bands.size())
         return {};
@@ -340,7 +351,8 @@ DesignerObjectRef DesignerDocument::insertField(int band, QPoint position, const
         caption.text = field;
         caption.font.bold = true;
         caption.name = uniqueName(after, QStringLiteral("标题") + field);
-        caption.geometry = QRect(at, QSize(bound.geometry.width(), qMin(60, qMax(10, after.bands[band].height - at.y()))));
+        caption.geometry =
+            QRect(at, QSize(bound.geometry.width(), qMin(60, qMax(10, after.bands[band].height - at.y()))));
         after.bands[band].objects.append(caption);
         selection.append({band, int(after.bands.at(band).objects.size()) - 1});
         // The value goes under its caption, into the data band the header belongs to.
@@ -390,7 +402,8 @@ void DesignerDocument::changeSelectedObjects(const QString &undoText,
 
 void DesignerDocument::moveSelection(int dx, int dy)
 {
-    changeSelectedObjects(QStringLiteral("移动"), [dx, dy](ReportObject &o) { o.geometry.translate(dx, dy); });
+    changeSelectedObjects(QStringLiteral("移动"),
+                          [dx, dy](ReportObject &o) { o.geometry.translate(dx, dy); });
 }
 
 void DesignerDocument::resizeSelection(int dw, int dh)
@@ -444,13 +457,12 @@ void DesignerDocument::place(const QList<Placement> &placements, const QString &
     // Objects that change band: taken out (last first, so indices hold) and appended.
     QList<DesignerObjectRef> removed = moving;
     std::sort(removed.begin(), removed.end(), std::greater<>());
-    QHash<int, int> targetOf;
+    QMap<DesignerObjectRef, int> targetOf;
     for (const Placement &p : placements)
-        targetOf.insert(p.ref.band * 100000 + p.ref.object, p.band);
+        targetOf.insert(p.ref, p.band);
     QList<QPair<int, ReportObject>> appended;
-    for (const DesignerObjectRef &ref : removed) {
-        appended.prepend({targetOf.value(ref.band * 100000 + ref.object), after.bands[ref.band].objects.takeAt(ref.object)});
-    }
+    for (const DesignerObjectRef &ref : removed)
+        appended.prepend({targetOf.value(ref), after.bands[ref.band].objects.takeAt(ref.object)});
     auto shifted = [&removed](const DesignerObjectRef &ref) {
         DesignerObjectRef result = ref;
         for (const DesignerObjectRef &gone : removed)
@@ -474,7 +486,8 @@ void DesignerDocument::align(DesignerAlignment alignment)
     if (m_selection.size() < 2)
         return;
     const QRect anchor = object(m_selection.first())->geometry;
-    static const char *texts[] = {"左对齐", "右对齐", "顶端对齐", "底端对齐", "水平居中", "垂直居中", "同宽", "同高"};
+    static const char *texts[] = {"左对齐",   "右对齐",   "顶端对齐", "底端对齐",
+                                  "水平居中", "垂直居中", "同宽",     "同高"};
     changeSelectedObjects(QString::fromUtf8(texts[int(alignment)]), [&](ReportObject &o) {
         QRect &g = o.geometry;
         switch (alignment) {
@@ -508,7 +521,8 @@ void DesignerDocument::align(DesignerAlignment alignment)
 
 namespace {
 // Moves the selected objects of each band to its end (front) or start (back), order kept.
-QList<DesignerObjectRef> restack(ReportTemplate &report, const QList<DesignerObjectRef> &selection, bool toFront)
+QList<DesignerObjectRef> restack(ReportTemplate &report, const QList<DesignerObjectRef> &selection,
+                                 bool toFront)
 {
     QList<DesignerObjectRef> result;
     for (int b = 0; b < report.bands.size(); ++b) {
@@ -795,10 +809,12 @@ bool DesignerDocument::moveBand(int band, int direction)
 
 void DesignerDocument::setBandHeight(int band, int height)
 {
-    changeBand(band, QStringLiteral("改变区域高度"), [height](ReportBand &b) { b.height = qBound(0, height, 20000); });
+    changeBand(band, QStringLiteral("改变区域高度"),
+               [height](ReportBand &b) { b.height = qBound(0, height, 20000); });
 }
 
-void DesignerDocument::changeBand(int band, const QString &undoText, const std::function<void(ReportBand &)> &change)
+void DesignerDocument::changeBand(int band, const QString &undoText,
+                                  const std::function<void(ReportBand &)> &change)
 {
     if (band < 0 || band >= m_report.bands.size())
         return;
@@ -813,14 +829,16 @@ QString DesignerDocument::pageProblem(const ReportPage &page)
         return QStringLiteral("纸张尺寸应在 10 mm 到 2000 mm 之间");
     const QSize sheet = page.sheetSize();
     if (page.marginLeft < 0 || page.marginRight < 0 || page.marginTop < 0 || page.marginBottom < 0 ||
-        page.marginLeft + page.marginRight >= sheet.width() || page.marginTop + page.marginBottom >= sheet.height())
+        page.marginLeft + page.marginRight >= sheet.width() ||
+        page.marginTop + page.marginBottom >= sheet.height())
         return QStringLiteral("页边距超出了纸张");
     if (!(page.font.size > 0) || page.font.size > 1000)
         return QStringLiteral("字号无效");
     return {};
 }
 
-bool DesignerDocument::changeReport(const QString &undoText, const std::function<void(ReportTemplate &)> &change)
+bool DesignerDocument::changeReport(const QString &undoText,
+                                    const std::function<void(ReportTemplate &)> &change)
 {
     ReportTemplate after = m_report;
     change(after);

@@ -144,7 +144,8 @@ private:
     void restore(const ReportTemplate &report, const QList<DesignerObjectRef> &selection, int band);
     QString uniqueName(const ReportTemplate &report, const QString &stem) const;
     ReportObject defaultObject(ReportObjectKind kind) const;
-    QList<DesignerObjectRef> validSelection(const ReportTemplate &report, QList<DesignerObjectRef> selection) const;
+    QList<DesignerObjectRef> validSelection(const ReportTemplate &report,
+                                            QList<DesignerObjectRef> selection) const;
 
     ReportTemplate m_report;
     ReportTemplate m_onDisk; // the file's content as last read or written

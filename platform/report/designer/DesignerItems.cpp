@@ -139,7 +139,8 @@ DesignerBandItem::DesignerBandItem(DesignerScene *scene, int band, const ReportB
 
 QRectF DesignerBandItem::boundingRect() const
 {
-    return QRectF(0, -DesignerScene::captionHeight, m_width, m_height + DesignerScene::captionHeight + edgeGrip);
+    return QRectF(0, -DesignerScene::captionHeight, m_width,
+                  m_height + DesignerScene::captionHeight + edgeGrip);
 }
 
 void DesignerBandItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
@@ -209,13 +210,14 @@ void DesignerBandItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *)
     const int band = m_band, height = m_height;
     // The scene rebuilds on the change, deleting this item: after the event.
     QMetaObject::invokeMethod(
-        m_scene, [scene = m_scene, band, height] { scene->commitBandHeight(band, height); }, Qt::QueuedConnection);
+        m_scene, [scene = m_scene, band, height] { scene->commitBandHeight(band, height); },
+        Qt::QueuedConnection);
 }
 
 // ---- object ----
 
-DesignerObjectItem::DesignerObjectItem(DesignerScene *scene, const DesignerObjectRef &ref, const ReportObject &object,
-                                       QGraphicsItem *parent)
+DesignerObjectItem::DesignerObjectItem(DesignerScene *scene, const DesignerObjectRef &ref,
+                                       const ReportObject &object, QGraphicsItem *parent)
     : QGraphicsItem(parent), m_scene(scene), m_ref(ref), m_object(object), m_size(object.geometry.size())
 {
     setFlags(ItemIsSelectable | ItemIsMovable | ItemSendsGeometryChanges);
@@ -322,7 +324,7 @@ QVariant DesignerObjectItem::itemChange(GraphicsItemChange change, const QVarian
 
 void DesignerObjectItem::hoverMoveEvent(QGraphicsSceneHoverEvent *event)
 {
-    static const Qt::CursorShape shapes[] = {Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor,
+    static const Qt::CursorShape shapes[] = {Qt::SizeFDiagCursor, Qt::SizeVerCursor,   Qt::SizeBDiagCursor,
                                              Qt::SizeHorCursor,   Qt::SizeFDiagCursor, Qt::SizeVerCursor,
                                              Qt::SizeBDiagCursor, Qt::SizeHorCursor};
     const int handle = handleAt(event->pos());

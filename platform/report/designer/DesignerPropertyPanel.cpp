@@ -22,8 +22,8 @@ DesignerColorButton::DesignerColorButton(bool allowNone, QWidget *parent) : QToo
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &QToolButton::clicked, this, [this] {
-        const QColor picked = QColorDialog::getColor(m_color.isValid() ? m_color : Qt::white, this,
-                                                     QStringLiteral("选择颜色"));
+        const QColor picked =
+            QColorDialog::getColor(m_color.isValid() ? m_color : Qt::white, this, QStringLiteral("选择颜色"));
         if (picked.isValid())
             choose(picked);
     });
@@ -62,10 +62,14 @@ namespace {
 
 QList<QPair<QString, QVariant>> fontFamilies()
 {
-    return {{QStringLiteral("宋体"), {}},          {QStringLiteral("黑体"), {}},
-            {QStringLiteral("楷体"), {}},          {QStringLiteral("仿宋"), {}},
-            {QStringLiteral("微软雅黑"), {}},      {QStringLiteral("Arial"), {}},
-            {QStringLiteral("Times New Roman"), {}}, {QStringLiteral("Courier New"), {}}};
+    return {{QStringLiteral("宋体"), {}},
+            {QStringLiteral("黑体"), {}},
+            {QStringLiteral("楷体"), {}},
+            {QStringLiteral("仿宋"), {}},
+            {QStringLiteral("微软雅黑"), {}},
+            {QStringLiteral("Arial"), {}},
+            {QStringLiteral("Times New Roman"), {}},
+            {QStringLiteral("Courier New"), {}}};
 }
 
 bool isTextual(const ReportObject &o)
@@ -134,49 +138,61 @@ DesignerPropertyPanel::DesignerPropertyPanel(DesignerDocument *document, const R
     auto text = [](const ReportObject &o) { return o.kind == ReportObjectKind::Text; };
     auto mm = [](int v) { return QVariant(v / 10.0); };
     auto tenths = [](const QVariant &v) { return qRound(v.toDouble() * 10); };
-    addObjectRow(QStringLiteral("名称"), QStringLiteral("objName"), EditorKind::Text,
-                 [](const ReportObject &o) { return o.name; },
-                 [](ReportObject &o, const QVariant &v) { o.name = v.toString(); });
-    addObjectRow(QStringLiteral("文本"), QStringLiteral("objText"), EditorKind::Text,
-                 [](const ReportObject &o) { return o.text; },
-                 [](ReportObject &o, const QVariant &v) { o.text = v.toString(); }, text);
-    addObjectRow(QStringLiteral("左 (mm)"), QStringLiteral("objX"), EditorKind::Length,
-                 [mm](const ReportObject &o) { return mm(o.geometry.x()); },
-                 [tenths](ReportObject &o, const QVariant &v) { o.geometry.moveLeft(tenths(v)); }, always, {}, -2000,
-                 2000);
-    addObjectRow(QStringLiteral("上 (mm)"), QStringLiteral("objY"), EditorKind::Length,
-                 [mm](const ReportObject &o) { return mm(o.geometry.y()); },
-                 [tenths](ReportObject &o, const QVariant &v) { o.geometry.moveTop(tenths(v)); }, always, {}, -2000,
-                 2000);
-    addObjectRow(QStringLiteral("宽 (mm)"), QStringLiteral("objWidth"), EditorKind::Length,
-                 [mm](const ReportObject &o) { return mm(o.geometry.width()); },
-                 [tenths](ReportObject &o, const QVariant &v) { o.geometry.setWidth(tenths(v)); }, always, {}, 0,
-                 2000);
-    addObjectRow(QStringLiteral("高 (mm)"), QStringLiteral("objHeight"), EditorKind::Length,
-                 [mm](const ReportObject &o) { return mm(o.geometry.height()); },
-                 [tenths](ReportObject &o, const QVariant &v) { o.geometry.setHeight(tenths(v)); }, always, {}, 0,
-                 2000);
+    addObjectRow(
+        QStringLiteral("名称"), QStringLiteral("objName"), EditorKind::Text,
+        [](const ReportObject &o) { return o.name; },
+        [](ReportObject &o, const QVariant &v) { o.name = v.toString(); });
+    addObjectRow(
+        QStringLiteral("文本"), QStringLiteral("objText"), EditorKind::Text,
+        [](const ReportObject &o) { return o.text; },
+        [](ReportObject &o, const QVariant &v) { o.text = v.toString(); }, text);
+    addObjectRow(
+        QStringLiteral("左 (mm)"), QStringLiteral("objX"), EditorKind::Length,
+        [mm](const ReportObject &o) { return mm(o.geometry.x()); },
+        [tenths](ReportObject &o, const QVariant &v) { o.geometry.moveLeft(tenths(v)); }, always, {}, -2000,
+        2000);
+    addObjectRow(
+        QStringLiteral("上 (mm)"), QStringLiteral("objY"), EditorKind::Length,
+        [mm](const ReportObject &o) { return mm(o.geometry.y()); },
+        [tenths](ReportObject &o, const QVariant &v) { o.geometry.moveTop(tenths(v)); }, always, {}, -2000,
+        2000);
+    addObjectRow(
+        QStringLiteral("宽 (mm)"), QStringLiteral("objWidth"), EditorKind::Length,
+        [mm](const ReportObject &o) { return mm(o.geometry.width()); },
+        [tenths](ReportObject &o, const QVariant &v) { o.geometry.setWidth(tenths(v)); }, always, {}, 0,
+        2000);
+    addObjectRow(
+        QStringLiteral("高 (mm)"), QStringLiteral("objHeight"), EditorKind::Length,
+        [mm](const ReportObject &o) { return mm(o.geometry.height()); },
+        [tenths](ReportObject &o, const QVariant &v) { o.geometry.setHeight(tenths(v)); }, always, {}, 0,
+        2000);
     QList<Choice> families;
     for (const auto &family : fontFamilies())
         families.append({family.first, family.first});
-    addObjectRow(QStringLiteral("字体"), QStringLiteral("objFont"), EditorKind::EditableChoice,
-                 [](const ReportObject &o) { return o.font.family; },
-                 [](ReportObject &o, const QVariant &v) { o.font.family = v.toString(); }, isTextual, families);
-    addObjectRow(QStringLiteral("字号"), QStringLiteral("objFontSize"), EditorKind::Real,
-                 [](const ReportObject &o) { return o.font.size; },
-                 [](ReportObject &o, const QVariant &v) { o.font.size = v.toDouble(); }, isTextual, {}, 1, 200);
-    addObjectRow(QStringLiteral("粗体"), QStringLiteral("objBold"), EditorKind::Check,
-                 [](const ReportObject &o) { return o.font.bold; },
-                 [](ReportObject &o, const QVariant &v) { o.font.bold = v.toBool(); }, isTextual);
-    addObjectRow(QStringLiteral("斜体"), QStringLiteral("objItalic"), EditorKind::Check,
-                 [](const ReportObject &o) { return o.font.italic; },
-                 [](ReportObject &o, const QVariant &v) { o.font.italic = v.toBool(); }, isTextual);
-    addObjectRow(QStringLiteral("下划线"), QStringLiteral("objUnderline"), EditorKind::Check,
-                 [](const ReportObject &o) { return o.font.underline; },
-                 [](ReportObject &o, const QVariant &v) { o.font.underline = v.toBool(); }, isTextual);
-    addObjectRow(QStringLiteral("文字颜色"), QStringLiteral("objColor"), EditorKind::Color,
-                 [](const ReportObject &o) { return o.color; },
-                 [](ReportObject &o, const QVariant &v) { o.color = v.value<QColor>(); }, isTextual);
+    addObjectRow(
+        QStringLiteral("字体"), QStringLiteral("objFont"), EditorKind::EditableChoice,
+        [](const ReportObject &o) { return o.font.family; },
+        [](ReportObject &o, const QVariant &v) { o.font.family = v.toString(); }, isTextual, families);
+    addObjectRow(
+        QStringLiteral("字号"), QStringLiteral("objFontSize"), EditorKind::Real,
+        [](const ReportObject &o) { return o.font.size; },
+        [](ReportObject &o, const QVariant &v) { o.font.size = v.toDouble(); }, isTextual, {}, 1, 200);
+    addObjectRow(
+        QStringLiteral("粗体"), QStringLiteral("objBold"), EditorKind::Check,
+        [](const ReportObject &o) { return o.font.bold; },
+        [](ReportObject &o, const QVariant &v) { o.font.bold = v.toBool(); }, isTextual);
+    addObjectRow(
+        QStringLiteral("斜体"), QStringLiteral("objItalic"), EditorKind::Check,
+        [](const ReportObject &o) { return o.font.italic; },
+        [](ReportObject &o, const QVariant &v) { o.font.italic = v.toBool(); }, isTextual);
+    addObjectRow(
+        QStringLiteral("下划线"), QStringLiteral("objUnderline"), EditorKind::Check,
+        [](const ReportObject &o) { return o.font.underline; },
+        [](ReportObject &o, const QVariant &v) { o.font.underline = v.toBool(); }, isTextual);
+    addObjectRow(
+        QStringLiteral("文字颜色"), QStringLiteral("objColor"), EditorKind::Color,
+        [](const ReportObject &o) { return o.color; },
+        [](ReportObject &o, const QVariant &v) { o.color = v.value<QColor>(); }, isTextual);
     addObjectRow(
         QStringLiteral("水平对齐"), QStringLiteral("objAlign"), EditorKind::Choice,
         [](const ReportObject &o) { return int(o.alignment & Qt::AlignHorizontal_Mask); },
@@ -198,17 +214,18 @@ DesignerPropertyPanel::DesignerPropertyPanel(DesignerDocument *document, const R
         {{QStringLiteral("顶端"), int(Qt::AlignTop)},
          {QStringLiteral("居中"), int(Qt::AlignVCenter)},
          {QStringLiteral("底端"), int(Qt::AlignBottom)}});
-    addObjectRow(QStringLiteral("显示格式"), QStringLiteral("objFormat"), EditorKind::EditableChoice,
-                 [](const ReportObject &o) { return o.format; },
-                 [](ReportObject &o, const QVariant &v) { o.format = v.toString(); }, text,
-                 {{QString(), QString()},
-                  {QStringLiteral("#,##0.00"), QStringLiteral("#,##0.00")},
-                  {QStringLiteral("0.00"), QStringLiteral("0.00")},
-                  {QStringLiteral("#,##0.##"), QStringLiteral("#,##0.##")},
-                  {QStringLiteral("¥#,##0.00"), QStringLiteral("¥#,##0.00")},
-                  {QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy-MM-dd")},
-                  {QStringLiteral("yyyy年M月d日"), QStringLiteral("yyyy年M月d日")},
-                  {QStringLiteral("hh:mm"), QStringLiteral("hh:mm")}});
+    addObjectRow(
+        QStringLiteral("显示格式"), QStringLiteral("objFormat"), EditorKind::EditableChoice,
+        [](const ReportObject &o) { return o.format; },
+        [](ReportObject &o, const QVariant &v) { o.format = v.toString(); }, text,
+        {{QString(), QString()},
+         {QStringLiteral("#,##0.00"), QStringLiteral("#,##0.00")},
+         {QStringLiteral("0.00"), QStringLiteral("0.00")},
+         {QStringLiteral("#,##0.##"), QStringLiteral("#,##0.##")},
+         {QStringLiteral("¥#,##0.00"), QStringLiteral("¥#,##0.00")},
+         {QStringLiteral("yyyy-MM-dd"), QStringLiteral("yyyy-MM-dd")},
+         {QStringLiteral("yyyy年M月d日"), QStringLiteral("yyyy年M月d日")},
+         {QStringLiteral("hh:mm"), QStringLiteral("hh:mm")}});
     addObjectRow(
         QStringLiteral("系统值"), QStringLiteral("objSystemKind"), EditorKind::Choice,
         [](const ReportObject &o) { return int(o.systemKind); },
@@ -225,38 +242,50 @@ DesignerPropertyPanel::DesignerPropertyPanel(DesignerDocument *document, const R
         [](const ReportObject &o) { return o.systemFormat; },
         [](ReportObject &o, const QVariant &v) { o.systemFormat = v.toString(); },
         [](const ReportObject &o) { return o.kind == ReportObjectKind::SystemText; });
-    addObjectRow(QStringLiteral("自动换行"), QStringLiteral("objWordWrap"), EditorKind::Check,
-                 [](const ReportObject &o) { return o.wordWrap; },
-                 [](ReportObject &o, const QVariant &v) { o.wordWrap = v.toBool(); }, isTextual);
-    addObjectRow(QStringLiteral("可伸展"), QStringLiteral("objCanGrow"), EditorKind::Check,
-                 [](const ReportObject &o) { return o.canGrow; },
-                 [](ReportObject &o, const QVariant &v) { o.canGrow = v.toBool(); }, isTextual);
-    addObjectRow(QStringLiteral("可收缩"), QStringLiteral("objCanShrink"), EditorKind::Check,
-                 [](const ReportObject &o) { return o.canShrink; },
-                 [](ReportObject &o, const QVariant &v) { o.canShrink = v.toBool(); }, isTextual);
-    addObjectRow(QStringLiteral("随区域拉伸"), QStringLiteral("objStretch"), EditorKind::Check,
-                 [](const ReportObject &o) { return o.stretchToBand; },
-                 [](ReportObject &o, const QVariant &v) { o.stretchToBand = v.toBool(); });
+    addObjectRow(
+        QStringLiteral("自动换行"), QStringLiteral("objWordWrap"), EditorKind::Check,
+        [](const ReportObject &o) { return o.wordWrap; },
+        [](ReportObject &o, const QVariant &v) { o.wordWrap = v.toBool(); }, isTextual);
+    addObjectRow(
+        QStringLiteral("可伸展"), QStringLiteral("objCanGrow"), EditorKind::Check,
+        [](const ReportObject &o) { return o.canGrow; },
+        [](ReportObject &o, const QVariant &v) { o.canGrow = v.toBool(); }, isTextual);
+    addObjectRow(
+        QStringLiteral("可收缩"), QStringLiteral("objCanShrink"), EditorKind::Check,
+        [](const ReportObject &o) { return o.canShrink; },
+        [](ReportObject &o, const QVariant &v) { o.canShrink = v.toBool(); }, isTextual);
+    addObjectRow(
+        QStringLiteral("随区域拉伸"), QStringLiteral("objStretch"), EditorKind::Check,
+        [](const ReportObject &o) { return o.stretchToBand; },
+        [](ReportObject &o, const QVariant &v) { o.stretchToBand = v.toBool(); });
     addObjectRow(
         QStringLiteral("旋转"), QStringLiteral("objRotation"), EditorKind::Choice,
         [](const ReportObject &o) { return o.rotation; },
         [](ReportObject &o, const QVariant &v) { o.rotation = v.toInt(); }, isTextual,
-        {{QStringLiteral("0°"), 0}, {QStringLiteral("90°"), 90}, {QStringLiteral("180°"), 180}, {QStringLiteral("270°"), 270}});
-    addObjectRow(QStringLiteral("左框线"), QStringLiteral("objFrameLeft"), EditorKind::Check,
-                 [](const ReportObject &o) { return o.frame.left; },
-                 [](ReportObject &o, const QVariant &v) { o.frame.left = v.toBool(); }, hasFrame);
-    addObjectRow(QStringLiteral("上框线"), QStringLiteral("objFrameTop"), EditorKind::Check,
-                 [](const ReportObject &o) { return o.frame.top; },
-                 [](ReportObject &o, const QVariant &v) { o.frame.top = v.toBool(); }, hasFrame);
-    addObjectRow(QStringLiteral("右框线"), QStringLiteral("objFrameRight"), EditorKind::Check,
-                 [](const ReportObject &o) { return o.frame.right; },
-                 [](ReportObject &o, const QVariant &v) { o.frame.right = v.toBool(); }, hasFrame);
-    addObjectRow(QStringLiteral("下框线"), QStringLiteral("objFrameBottom"), EditorKind::Check,
-                 [](const ReportObject &o) { return o.frame.bottom; },
-                 [](ReportObject &o, const QVariant &v) { o.frame.bottom = v.toBool(); }, hasFrame);
-    addObjectRow(QStringLiteral("线宽 (mm)"), QStringLiteral("objLineWidth"), EditorKind::Length,
-                 [mm](const ReportObject &o) { return mm(o.frame.width); },
-                 [tenths](ReportObject &o, const QVariant &v) { o.frame.width = tenths(v); }, always, {}, 0, 10);
+        {{QStringLiteral("0°"), 0},
+         {QStringLiteral("90°"), 90},
+         {QStringLiteral("180°"), 180},
+         {QStringLiteral("270°"), 270}});
+    addObjectRow(
+        QStringLiteral("左框线"), QStringLiteral("objFrameLeft"), EditorKind::Check,
+        [](const ReportObject &o) { return o.frame.left; },
+        [](ReportObject &o, const QVariant &v) { o.frame.left = v.toBool(); }, hasFrame);
+    addObjectRow(
+        QStringLiteral("上框线"), QStringLiteral("objFrameTop"), EditorKind::Check,
+        [](const ReportObject &o) { return o.frame.top; },
+        [](ReportObject &o, const QVariant &v) { o.frame.top = v.toBool(); }, hasFrame);
+    addObjectRow(
+        QStringLiteral("右框线"), QStringLiteral("objFrameRight"), EditorKind::Check,
+        [](const ReportObject &o) { return o.frame.right; },
+        [](ReportObject &o, const QVariant &v) { o.frame.right = v.toBool(); }, hasFrame);
+    addObjectRow(
+        QStringLiteral("下框线"), QStringLiteral("objFrameBottom"), EditorKind::Check,
+        [](const ReportObject &o) { return o.frame.bottom; },
+        [](ReportObject &o, const QVariant &v) { o.frame.bottom = v.toBool(); }, hasFrame);
+    addObjectRow(
+        QStringLiteral("线宽 (mm)"), QStringLiteral("objLineWidth"), EditorKind::Length,
+        [mm](const ReportObject &o) { return mm(o.frame.width); },
+        [tenths](ReportObject &o, const QVariant &v) { o.frame.width = tenths(v); }, always, {}, 0, 10);
     addObjectRow(
         QStringLiteral("线型"), QStringLiteral("objLineStyle"), EditorKind::Choice,
         [](const ReportObject &o) { return int(o.frame.style); },
@@ -265,16 +294,19 @@ DesignerPropertyPanel::DesignerPropertyPanel(DesignerDocument *document, const R
          {QStringLiteral("虚线"), int(Qt::DashLine)},
          {QStringLiteral("点线"), int(Qt::DotLine)},
          {QStringLiteral("点划线"), int(Qt::DashDotLine)}});
-    addObjectRow(QStringLiteral("线条颜色"), QStringLiteral("objLineColor"), EditorKind::Color,
-                 [](const ReportObject &o) { return o.frame.color; },
-                 [](ReportObject &o, const QVariant &v) { o.frame.color = v.value<QColor>(); });
-    addObjectRow(QStringLiteral("填充颜色"), QStringLiteral("objFill"), EditorKind::ColorOrNone,
-                 [](const ReportObject &o) { return o.fill; },
-                 [](ReportObject &o, const QVariant &v) { o.fill = v.value<QColor>(); }, hasFill);
-    addObjectRow(QStringLiteral("保持比例"), QStringLiteral("objKeepAspect"), EditorKind::Check,
-                 [](const ReportObject &o) { return o.keepAspect; },
-                 [](ReportObject &o, const QVariant &v) { o.keepAspect = v.toBool(); },
-                 [](const ReportObject &o) { return o.kind == ReportObjectKind::Picture; });
+    addObjectRow(
+        QStringLiteral("线条颜色"), QStringLiteral("objLineColor"), EditorKind::Color,
+        [](const ReportObject &o) { return o.frame.color; },
+        [](ReportObject &o, const QVariant &v) { o.frame.color = v.value<QColor>(); });
+    addObjectRow(
+        QStringLiteral("填充颜色"), QStringLiteral("objFill"), EditorKind::ColorOrNone,
+        [](const ReportObject &o) { return o.fill; },
+        [](ReportObject &o, const QVariant &v) { o.fill = v.value<QColor>(); }, hasFill);
+    addObjectRow(
+        QStringLiteral("保持比例"), QStringLiteral("objKeepAspect"), EditorKind::Check,
+        [](const ReportObject &o) { return o.keepAspect; },
+        [](ReportObject &o, const QVariant &v) { o.keepAspect = v.toBool(); },
+        [](const ReportObject &o) { return o.kind == ReportObjectKind::Picture; });
     m_pictureButton->setObjectName(QStringLiteral("objPicture"));
     m_pictureButton->setText(QStringLiteral("更换图片…"));
     connect(m_pictureButton, &QToolButton::clicked, this, &DesignerPropertyPanel::replacePictureRequested);
@@ -285,57 +317,69 @@ DesignerPropertyPanel::DesignerPropertyPanel(DesignerDocument *document, const R
     auto dataBand = [](const ReportBand &b) {
         return b.type == ReportBandType::MasterData || b.type == ReportBandType::DetailData;
     };
-    addBandRow(QStringLiteral("名称"), QStringLiteral("bandName"), EditorKind::Text,
-               [](const ReportBand &b) { return b.name; }, [](ReportBand &b, const QVariant &v) { b.name = v.toString(); });
-    addBandRow(QStringLiteral("高度 (mm)"), QStringLiteral("bandHeight"), EditorKind::Length,
-               [mm](const ReportBand &b) { return mm(b.height); },
-               [tenths](ReportBand &b, const QVariant &v) { b.height = tenths(v); }, {}, {}, 0, 2000);
+    addBandRow(
+        QStringLiteral("名称"), QStringLiteral("bandName"), EditorKind::Text,
+        [](const ReportBand &b) { return b.name; },
+        [](ReportBand &b, const QVariant &v) { b.name = v.toString(); });
+    addBandRow(
+        QStringLiteral("高度 (mm)"), QStringLiteral("bandHeight"), EditorKind::Length,
+        [mm](const ReportBand &b) { return mm(b.height); },
+        [tenths](ReportBand &b, const QVariant &v) { b.height = tenths(v); }, {}, {}, 0, 2000);
     QList<Choice> datasets{{QString(), QString()}};
     for (const QString &name : sources.datasetNames())
         datasets.append({name, name});
-    addBandRow(QStringLiteral("数据集"), QStringLiteral("bandDataset"), EditorKind::EditableChoice,
-               [](const ReportBand &b) { return b.dataset; },
-               [](ReportBand &b, const QVariant &v) { b.dataset = v.toString(); }, dataBand, datasets);
+    addBandRow(
+        QStringLiteral("数据集"), QStringLiteral("bandDataset"), EditorKind::EditableChoice,
+        [](const ReportBand &b) { return b.dataset; },
+        [](ReportBand &b, const QVariant &v) { b.dataset = v.toString(); }, dataBand, datasets);
     addBandRow(
         QStringLiteral("分组条件"), QStringLiteral("bandCondition"), EditorKind::Text,
         [](const ReportBand &b) { return b.condition; },
         [](ReportBand &b, const QVariant &v) { b.condition = v.toString(); },
         [](const ReportBand &b) { return b.type == ReportBandType::GroupHeader; });
     auto detail = [](const ReportBand &b) { return b.type == ReportBandType::DetailData; };
-    addBandRow(QStringLiteral("关联字段"), QStringLiteral("bandLinkField"), EditorKind::Text,
-               [](const ReportBand &b) { return b.linkField; },
-               [](ReportBand &b, const QVariant &v) { b.linkField = v.toString(); }, detail);
-    addBandRow(QStringLiteral("主表字段"), QStringLiteral("bandMasterField"), EditorKind::Text,
-               [](const ReportBand &b) { return b.masterField; },
-               [](ReportBand &b, const QVariant &v) { b.masterField = v.toString(); }, detail);
-    addBandRow(QStringLiteral("可伸展"), QStringLiteral("bandCanGrow"), EditorKind::Check,
-               [](const ReportBand &b) { return b.canGrow; },
-               [](ReportBand &b, const QVariant &v) { b.canGrow = v.toBool(); });
-    addBandRow(QStringLiteral("可收缩"), QStringLiteral("bandCanShrink"), EditorKind::Check,
-               [](const ReportBand &b) { return b.canShrink; },
-               [](ReportBand &b, const QVariant &v) { b.canShrink = v.toBool(); });
+    addBandRow(
+        QStringLiteral("关联字段"), QStringLiteral("bandLinkField"), EditorKind::Text,
+        [](const ReportBand &b) { return b.linkField; },
+        [](ReportBand &b, const QVariant &v) { b.linkField = v.toString(); }, detail);
+    addBandRow(
+        QStringLiteral("主表字段"), QStringLiteral("bandMasterField"), EditorKind::Text,
+        [](const ReportBand &b) { return b.masterField; },
+        [](ReportBand &b, const QVariant &v) { b.masterField = v.toString(); }, detail);
+    addBandRow(
+        QStringLiteral("可伸展"), QStringLiteral("bandCanGrow"), EditorKind::Check,
+        [](const ReportBand &b) { return b.canGrow; },
+        [](ReportBand &b, const QVariant &v) { b.canGrow = v.toBool(); });
+    addBandRow(
+        QStringLiteral("可收缩"), QStringLiteral("bandCanShrink"), EditorKind::Check,
+        [](const ReportBand &b) { return b.canShrink; },
+        [](ReportBand &b, const QVariant &v) { b.canShrink = v.toBool(); });
     addBandRow(
         QStringLiteral("整行不分页"), QStringLiteral("bandKeepTogether"), EditorKind::Check,
         [](const ReportBand &b) { return b.keepTogether; },
         [](ReportBand &b, const QVariant &v) { b.keepTogether = v.toBool(); },
         [](const ReportBand &b) { return b.type == ReportBandType::MasterData; });
-    addBandRow(QStringLiteral("每行新页"), QStringLiteral("bandStartNewPage"), EditorKind::Check,
-               [](const ReportBand &b) { return b.startNewPage; },
-               [](ReportBand &b, const QVariant &v) { b.startNewPage = v.toBool(); });
+    addBandRow(
+        QStringLiteral("每行新页"), QStringLiteral("bandStartNewPage"), EditorKind::Check,
+        [](const ReportBand &b) { return b.startNewPage; },
+        [](ReportBand &b, const QVariant &v) { b.startNewPage = v.toBool(); });
     auto pageBand = [](const ReportBand &b) {
         return b.type == ReportBandType::PageHeader || b.type == ReportBandType::PageFooter;
     };
-    addBandRow(QStringLiteral("首页打印"), QStringLiteral("bandPrintOnFirstPage"), EditorKind::Check,
-               [](const ReportBand &b) { return b.printOnFirstPage; },
-               [](ReportBand &b, const QVariant &v) { b.printOnFirstPage = v.toBool(); }, pageBand);
-    addBandRow(QStringLiteral("末页打印"), QStringLiteral("bandPrintOnLastPage"), EditorKind::Check,
-               [](const ReportBand &b) { return b.printOnLastPage; },
-               [](ReportBand &b, const QVariant &v) { b.printOnLastPage = v.toBool(); }, pageBand);
+    addBandRow(
+        QStringLiteral("首页打印"), QStringLiteral("bandPrintOnFirstPage"), EditorKind::Check,
+        [](const ReportBand &b) { return b.printOnFirstPage; },
+        [](ReportBand &b, const QVariant &v) { b.printOnFirstPage = v.toBool(); }, pageBand);
+    addBandRow(
+        QStringLiteral("末页打印"), QStringLiteral("bandPrintOnLastPage"), EditorKind::Check,
+        [](const ReportBand &b) { return b.printOnLastPage; },
+        [](ReportBand &b, const QVariant &v) { b.printOnLastPage = v.toBool(); }, pageBand);
 
     // ---- page ----
-    addPageRow(QStringLiteral("模板名称"), QStringLiteral("pageName"), EditorKind::Text,
-               [](const ReportTemplate &t) { return t.name; },
-               [](ReportTemplate &t, const QVariant &v) { t.name = v.toString(); });
+    addPageRow(
+        QStringLiteral("模板名称"), QStringLiteral("pageName"), EditorKind::Text,
+        [](const ReportTemplate &t) { return t.name; },
+        [](ReportTemplate &t, const QVariant &v) { t.name = v.toString(); });
     addPageRow(
         QStringLiteral("纸张"), QStringLiteral("pagePaper"), EditorKind::Choice,
         [](const ReportTemplate &t) { return int(t.page.paper); },
@@ -383,12 +427,14 @@ DesignerPropertyPanel::DesignerPropertyPanel(DesignerDocument *document, const R
         QStringLiteral("下边距 (mm)"), QStringLiteral("pageMarginBottom"), EditorKind::Length,
         [mm](const ReportTemplate &t) { return mm(t.page.marginBottom); },
         [tenths](ReportTemplate &t, const QVariant &v) { t.page.marginBottom = tenths(v); }, {}, 0, 200);
-    addPageRow(QStringLiteral("默认字体"), QStringLiteral("pageFont"), EditorKind::EditableChoice,
-               [](const ReportTemplate &t) { return t.page.font.family; },
-               [](ReportTemplate &t, const QVariant &v) { t.page.font.family = v.toString(); }, families);
-    addPageRow(QStringLiteral("默认字号"), QStringLiteral("pageFontSize"), EditorKind::Real,
-               [](const ReportTemplate &t) { return t.page.font.size; },
-               [](ReportTemplate &t, const QVariant &v) { t.page.font.size = v.toDouble(); }, {}, 1, 200);
+    addPageRow(
+        QStringLiteral("默认字体"), QStringLiteral("pageFont"), EditorKind::EditableChoice,
+        [](const ReportTemplate &t) { return t.page.font.family; },
+        [](ReportTemplate &t, const QVariant &v) { t.page.font.family = v.toString(); }, families);
+    addPageRow(
+        QStringLiteral("默认字号"), QStringLiteral("pageFontSize"), EditorKind::Real,
+        [](const ReportTemplate &t) { return t.page.font.size; },
+        [](ReportTemplate &t, const QVariant &v) { t.page.font.size = v.toDouble(); }, {}, 1, 200);
 
     connect(m_document, &DesignerDocument::changed, this, &DesignerPropertyPanel::refresh);
     connect(m_document, &DesignerDocument::selectionChanged, this, &DesignerPropertyPanel::refresh);
@@ -489,9 +535,9 @@ void DesignerPropertyPanel::showValue(QWidget *editor, EditorKind kind, const QV
     }
 }
 
-void DesignerPropertyPanel::addObjectRow(const QString &label, const QString &name, EditorKind kind, ObjectGet get,
-                                         ObjectSet set, ObjectTest applies, const QList<Choice> &choices,
-                                         double minimum, double maximum)
+void DesignerPropertyPanel::addObjectRow(const QString &label, const QString &name, EditorKind kind,
+                                         ObjectGet get, ObjectSet set, ObjectTest applies,
+                                         const QList<Choice> &choices, double minimum, double maximum)
 {
     QWidget *editor = makeEditor(
         kind, name, choices,
@@ -503,8 +549,9 @@ void DesignerPropertyPanel::addObjectRow(const QString &label, const QString &na
     m_objectRows.append({editor, kind, std::move(get), std::move(applies)});
 }
 
-void DesignerPropertyPanel::addBandRow(const QString &label, const QString &name, EditorKind kind, BandGet get,
-                                       BandSet set, std::function<bool(const ReportBand &)> applies,
+void DesignerPropertyPanel::addBandRow(const QString &label, const QString &name, EditorKind kind,
+                                       BandGet get, BandSet set,
+                                       std::function<bool(const ReportBand &)> applies,
                                        const QList<Choice> &choices, double minimum, double maximum)
 {
     QWidget *editor = makeEditor(
@@ -518,8 +565,9 @@ void DesignerPropertyPanel::addBandRow(const QString &label, const QString &name
     m_bandRows.append({editor, kind, std::move(get), std::move(applies)});
 }
 
-void DesignerPropertyPanel::addPageRow(const QString &label, const QString &name, EditorKind kind, PageGet get,
-                                       PageSet set, const QList<Choice> &choices, double minimum, double maximum)
+void DesignerPropertyPanel::addPageRow(const QString &label, const QString &name, EditorKind kind,
+                                       PageGet get, PageSet set, const QList<Choice> &choices, double minimum,
+                                       double maximum)
 {
     QWidget *editor = makeEditor(
         kind, name, choices,
@@ -538,9 +586,10 @@ void DesignerPropertyPanel::refresh()
     const ReportObject *first = selection.isEmpty() ? nullptr : m_document->object(selection.first());
     m_objectBox->setVisible(first != nullptr);
     if (first) {
-        m_objectTitle->setText(selection.size() == 1
-                                   ? QStringLiteral("%1 %2").arg(objectKindText(first->kind), first->name)
-                                   : QStringLiteral("选中 %1 个对象（显示第一个的属性）").arg(selection.size()));
+        m_objectTitle->setText(
+            selection.size() == 1
+                ? QStringLiteral("%1 %2").arg(objectKindText(first->kind), first->name)
+                : QStringLiteral("选中 %1 个对象（显示第一个的属性）").arg(selection.size()));
         for (const ObjectRow &row : std::as_const(m_objectRows)) {
             // A row shows when it applies to every selected object.
             bool applies = true;

@@ -38,7 +38,8 @@ class DesignerPropertyPanel : public QWidget {
     Q_OBJECT
 
 public:
-    DesignerPropertyPanel(DesignerDocument *document, const ReportDataSources &sources, QWidget *parent = nullptr);
+    DesignerPropertyPanel(DesignerDocument *document, const ReportDataSources &sources,
+                          QWidget *parent = nullptr);
 
     // Reads the document into the editors.
     void refresh();
@@ -66,9 +67,9 @@ private:
                         std::function<void(const QVariant &)> edited, double minimum = 0, double maximum = 0);
     void showValue(QWidget *editor, EditorKind kind, const QVariant &value);
 
-    void addObjectRow(const QString &label, const QString &name, EditorKind kind, ObjectGet get, ObjectSet set,
-                      ObjectTest applies = {}, const QList<Choice> &choices = {}, double minimum = 0,
-                      double maximum = 0);
+    void addObjectRow(const QString &label, const QString &name, EditorKind kind, ObjectGet get,
+                      ObjectSet set, ObjectTest applies = {}, const QList<Choice> &choices = {},
+                      double minimum = 0, double maximum = 0);
     void addBandRow(const QString &label, const QString &name, EditorKind kind, BandGet get, BandSet set,
                     std::function<bool(const ReportBand &)> applies = {}, const QList<Choice> &choices = {},
                     double minimum = 0, double maximum = 0);

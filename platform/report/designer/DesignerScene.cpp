@@ -185,11 +185,6 @@ void DesignerScene::drawBackground(QPainter *painter, const QRectF &rect)
     painter->drawRect(m_printRect);
 }
 
-void DesignerScene::drawForeground(QPainter *painter, const QRectF &rect)
-{
-    QGraphicsScene::drawForeground(painter, rect);
-}
-
 void DesignerScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
     const int band = bandAt(event->scenePos());

@@ -232,7 +232,8 @@ void DesignerView::dropEvent(QDropEvent *event)
         event->ignore();
         return;
     }
-    const QStringList parts = QString::fromUtf8(event->mimeData()->data(fieldMimeType())).split(QLatin1Char('\n'));
+    const QStringList parts =
+        QString::fromUtf8(event->mimeData()->data(fieldMimeType())).split(QLatin1Char('\n'));
     if (parts.size() != 2) {
         event->ignore();
         return;
@@ -261,8 +262,8 @@ void DesignerView::editText(const DesignerObjectRef &ref)
     m_editor->setObjectName(QStringLiteral("inPlaceEditor"));
     m_editor->setText(object->text);
     m_editor->selectAll();
-    const QRect area = mapFromScene(item->mapToScene(QRectF(QPointF(), QSizeF(object->geometry.size()))))
-                           .boundingRect();
+    const QRect area =
+        mapFromScene(item->mapToScene(QRectF(QPointF(), QSizeF(object->geometry.size())))).boundingRect();
     m_editor->setGeometry(area.left(), area.top(), qMax(area.width(), 160),
                           qMax(area.height(), m_editor->sizeHint().height()));
     m_editor->show();

@@ -31,10 +31,10 @@
 namespace {
 
 constexpr ReportBandType allBandTypes[] = {
-    ReportBandType::ReportTitle,  ReportBandType::PageHeader,  ReportBandType::ColumnHeader,
-    ReportBandType::GroupHeader,  ReportBandType::MasterData,  ReportBandType::DetailData,
-    ReportBandType::GroupFooter,  ReportBandType::DataFooter,  ReportBandType::ReportSummary,
-    ReportBandType::PageFooter,   ReportBandType::Child,
+    ReportBandType::ReportTitle, ReportBandType::PageHeader, ReportBandType::ColumnHeader,
+    ReportBandType::GroupHeader, ReportBandType::MasterData, ReportBandType::DetailData,
+    ReportBandType::GroupFooter, ReportBandType::DataFooter, ReportBandType::ReportSummary,
+    ReportBandType::PageFooter,  ReportBandType::Child,
 };
 
 const int zoomSteps[] = {25, 50, 75, 100, 150, 200, 300, 400};
@@ -42,9 +42,10 @@ const int zoomSteps[] = {25, 50, 75, 100, 150, 200, 300, 400};
 } // namespace
 
 DesignerWindow::DesignerWindow(const ReportDataSources &sources, QWidget *parent)
-    : QMainWindow(parent), m_document(new DesignerDocument(this)), m_scene(new DesignerScene(m_document, this)),
-      m_view(new DesignerView(m_scene)), m_panel(new DesignerPropertyPanel(m_document, sources)),
-      m_tree(new DesignerDataTree(sources)), m_zoomBox(new QComboBox), m_positionLabel(new QLabel)
+    : QMainWindow(parent), m_document(new DesignerDocument(this)),
+      m_scene(new DesignerScene(m_document, this)), m_view(new DesignerView(m_scene)),
+      m_panel(new DesignerPropertyPanel(m_document, sources)), m_tree(new DesignerDataTree(sources)),
+      m_zoomBox(new QComboBox), m_positionLabel(new QLabel)
 {
     setWindowFlag(Qt::Window);
     setObjectName(QStringLiteral("reportDesigner"));
@@ -99,16 +100,17 @@ DesignerWindow::DesignerWindow(const ReportDataSources &sources, QWidget *parent
 
     statusBar()->addPermanentWidget(m_positionLabel);
     connect(m_view, &DesignerView::cursorMoved, this, [this](QPointF mm) {
-        m_positionLabel->setText(QStringLiteral("X %1 mm  Y %2 mm").arg(mm.x(), 0, 'f', 1).arg(mm.y(), 0, 'f', 1));
+        m_positionLabel->setText(
+            QStringLiteral("X %1 mm  Y %2 mm").arg(mm.x(), 0, 'f', 1).arg(mm.y(), 0, 'f', 1));
     });
 
     buildMenus();
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_view, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         QMenu menu;
-        for (const char *name : {"actEditText", "", "actCut", "actCopy", "actPaste", "actDelete", "", "actAlignLeft",
-                                 "actAlignRight", "actAlignTop", "actAlignBottom", "actSameWidth", "actSameHeight", "",
-                                 "actFront", "actBack"}) {
+        for (const char *name : {"actEditText", "", "actCut", "actCopy", "actPaste", "actDelete", "",
+                                 "actAlignLeft", "actAlignRight", "actAlignTop", "actAlignBottom",
+                                 "actSameWidth", "actSameHeight", "", "actFront", "actBack"}) {
             if (*name)
                 menu.addAction(action(QString::fromLatin1(name)));
             else
@@ -117,21 +119,24 @@ DesignerWindow::DesignerWindow(const ReportDataSources &sources, QWidget *parent
         menu.exec(m_view->viewport()->mapToGlobal(at));
     });
 
-    connect(m_tree, &DesignerDataTree::fieldActivated, this, [this](const QString &dataset, const QString &field) {
-        m_document->insertField(m_view->insertBand(), m_view->insertPoint(), dataset, field);
-    });
+    connect(m_tree, &DesignerDataTree::fieldActivated, this,
+            [this](const QString &dataset, const QString &field) {
+                m_document->insertField(m_view->insertBand(), m_view->insertPoint(), dataset, field);
+            });
     connect(m_tree, &DesignerDataTree::functionActivated, this, [this](const QString &name) {
         m_document->insertFunction(m_view->insertBand(), m_view->insertPoint(), name);
     });
     connect(m_panel, &DesignerPropertyPanel::replacePictureRequested, this, &DesignerWindow::replacePicture);
-    connect(m_document, &DesignerDocument::notice, this, [](const QString &text) { Prompter::current().hint(text); });
+    connect(m_document, &DesignerDocument::notice, this,
+            [](const QString &text) { Prompter::current().hint(text); });
     connect(m_document, &DesignerDocument::changed, this, &DesignerWindow::updateActions);
     connect(m_document, &DesignerDocument::selectionChanged, this, &DesignerWindow::updateActions);
     connect(m_document, &DesignerDocument::modifiedChanged, this, &DesignerWindow::updateTitle);
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &DesignerWindow::updateActions);
 
-    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                          : QRect(0, 0, 1280, 800);
+    const QRect screen = QGuiApplication::primaryScreen()
+                             ? QGuiApplication::primaryScreen()->availableGeometry()
+                             : QRect(0, 0, 1280, 800);
     resize(qMin(1400, screen.width() * 9 / 10), qMin(900, screen.height() * 9 / 10));
     updateActions();
     updateTitle();
@@ -193,11 +198,12 @@ void DesignerWindow::buildMenus()
     DesignerDocument *doc = m_document;
 
     QMenu *file = menuBar()->addMenu(QStringLiteral("文件(&F)"));
-    addAction(file, QStringLiteral("actSave"), QStringLiteral("保存(&S)"), QKeySequence::Save, [this] { save(); },
-              QStringLiteral("保存模板；打印窗口随后显示修改后的结果"));
+    addAction(
+        file, QStringLiteral("actSave"), QStringLiteral("保存(&S)"), QKeySequence::Save, [this] { save(); },
+        QStringLiteral("保存模板；打印窗口随后显示修改后的结果"));
     file->addSeparator();
-    addAction(file, QStringLiteral("actClose"), QStringLiteral("关闭(&C)"), QKeySequence(Qt::CTRL | Qt::Key_W),
-              [this] { close(); });
+    addAction(file, QStringLiteral("actClose"), QStringLiteral("关闭(&C)"),
+              QKeySequence(Qt::CTRL | Qt::Key_W), [this] { close(); });
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("编辑(&E)"));
     QAction *undo = doc->undoStack()->createUndoAction(this, QStringLiteral("撤销"));
@@ -211,10 +217,13 @@ void DesignerWindow::buildMenus()
     m_actions.insert(undo->objectName(), undo);
     m_actions.insert(redo->objectName(), redo);
     edit->addSeparator();
-    addAction(edit, QStringLiteral("actCut"), QStringLiteral("剪切(&T)"), QKeySequence::Cut, [doc] { doc->cut(); });
-    addAction(edit, QStringLiteral("actCopy"), QStringLiteral("复制(&C)"), QKeySequence::Copy, [doc] { doc->copy(); });
-    addAction(edit, QStringLiteral("actPaste"), QStringLiteral("粘贴(&P)"), QKeySequence::Paste,
-              [this, doc] { doc->paste(m_view->insertBand()); }, QStringLiteral("粘贴到当前区域"));
+    addAction(edit, QStringLiteral("actCut"), QStringLiteral("剪切(&T)"), QKeySequence::Cut,
+              [doc] { doc->cut(); });
+    addAction(edit, QStringLiteral("actCopy"), QStringLiteral("复制(&C)"), QKeySequence::Copy,
+              [doc] { doc->copy(); });
+    addAction(
+        edit, QStringLiteral("actPaste"), QStringLiteral("粘贴(&P)"), QKeySequence::Paste,
+        [this, doc] { doc->paste(m_view->insertBand()); }, QStringLiteral("粘贴到当前区域"));
     addAction(edit, QStringLiteral("actDelete"), QStringLiteral("删除(&D)"), QKeySequence::Delete,
               [doc] { doc->deleteSelection(); });
     addAction(edit, QStringLiteral("actSelectAll"), QStringLiteral("全选(&A)"), QKeySequence::SelectAll,
@@ -227,17 +236,20 @@ void DesignerWindow::buildMenus()
               });
 
     QMenu *insert = menuBar()->addMenu(QStringLiteral("插入(&I)"));
-    addAction(insert, QStringLiteral("actInsertText"), QStringLiteral("文本(&T)"), {},
-              [this] { insertObject(int(ReportObjectKind::Text)); }, QStringLiteral("在当前区域插入文本"));
-    addAction(insert, QStringLiteral("actInsertSystemText"), QStringLiteral("系统文本(&S)"), {},
-              [this] { insertObject(int(ReportObjectKind::SystemText)); },
-              QStringLiteral("页码、总页数、日期或时间"));
+    addAction(
+        insert, QStringLiteral("actInsertText"), QStringLiteral("文本(&T)"), {},
+        [this] { insertObject(int(ReportObjectKind::Text)); }, QStringLiteral("在当前区域插入文本"));
+    addAction(
+        insert, QStringLiteral("actInsertSystemText"), QStringLiteral("系统文本(&S)"), {},
+        [this] { insertObject(int(ReportObjectKind::SystemText)); },
+        QStringLiteral("页码、总页数、日期或时间"));
     addAction(insert, QStringLiteral("actInsertLine"), QStringLiteral("直线(&L)"), {},
               [this] { insertObject(int(ReportObjectKind::Line)); });
     addAction(insert, QStringLiteral("actInsertRect"), QStringLiteral("矩形(&R)"), {},
               [this] { insertObject(int(ReportObjectKind::Rect)); });
-    addAction(insert, QStringLiteral("actInsertPicture"), QStringLiteral("图片(&P)…"), {},
-              [this] { insertPicture(); }, QStringLiteral("插入图片文件，图片保存在模板中"));
+    addAction(
+        insert, QStringLiteral("actInsertPicture"), QStringLiteral("图片(&P)…"), {},
+        [this] { insertPicture(); }, QStringLiteral("插入图片文件，图片保存在模板中"));
 
     QMenu *bands = menuBar()->addMenu(QStringLiteral("区域(&B)"));
     QMenu *addBand = bands->addMenu(QStringLiteral("添加区域"));
@@ -246,7 +258,8 @@ void DesignerWindow::buildMenus()
                                DesignerDocument::bandKindText(type), {}, [doc, type] { doc->addBand(type); });
         m_addBandActions.insert(int(type), a);
     }
-    addAction(bands, QStringLiteral("actRemoveBand"), QStringLiteral("删除当前区域"), {}, [this] { removeBand(); });
+    addAction(bands, QStringLiteral("actRemoveBand"), QStringLiteral("删除当前区域"), {},
+              [this] { removeBand(); });
     addAction(bands, QStringLiteral("actBandUp"), QStringLiteral("上移当前区域"), {},
               [doc] { doc->moveBand(doc->currentBand(), -1); });
     addAction(bands, QStringLiteral("actBandDown"), QStringLiteral("下移当前区域"), {},
@@ -267,14 +280,17 @@ void DesignerWindow::buildMenus()
                   {"actSameHeight", "同高", DesignerAlignment::SameHeight}};
     for (const auto &a : aligns) {
         const DesignerAlignment alignment = a.alignment;
-        addAction(arrange, QString::fromLatin1(a.name), QString::fromUtf8(a.text), {},
-                  [doc, alignment] { doc->align(alignment); }, QStringLiteral("以第一个选中的对象为准"));
+        addAction(
+            arrange, QString::fromLatin1(a.name), QString::fromUtf8(a.text), {},
+            [doc, alignment] { doc->align(alignment); }, QStringLiteral("以第一个选中的对象为准"));
         if (alignment == DesignerAlignment::VCenter)
             arrange->addSeparator();
     }
     arrange->addSeparator();
-    addAction(arrange, QStringLiteral("actFront"), QStringLiteral("置于顶层"), {}, [doc] { doc->bringToFront(); });
-    addAction(arrange, QStringLiteral("actBack"), QStringLiteral("置于底层"), {}, [doc] { doc->sendToBack(); });
+    addAction(arrange, QStringLiteral("actFront"), QStringLiteral("置于顶层"), {},
+              [doc] { doc->bringToFront(); });
+    addAction(arrange, QStringLiteral("actBack"), QStringLiteral("置于底层"), {},
+              [doc] { doc->sendToBack(); });
 
     QMenu *viewMenu = menuBar()->addMenu(QStringLiteral("视图(&V)"));
     QAction *grid = addAction(viewMenu, QStringLiteral("actShowGrid"), QStringLiteral("显示网格"), {}, [] {});
@@ -285,23 +301,26 @@ void DesignerWindow::buildMenus()
     snap->setCheckable(true);
     snap->setChecked(doc->snapToGrid());
     connect(snap, &QAction::toggled, this, [doc](bool on) { doc->setSnapToGrid(on); });
-    addAction(viewMenu, QStringLiteral("actGridSize"), QStringLiteral("网格大小…"), {}, [this] { askGridSize(); });
+    addAction(viewMenu, QStringLiteral("actGridSize"), QStringLiteral("网格大小…"), {},
+              [this] { askGridSize(); });
     viewMenu->addSeparator();
     addAction(viewMenu, QStringLiteral("actZoomIn"), QStringLiteral("放大"), QKeySequence::ZoomIn,
               [this] { m_view->setZoom(m_view->zoom() * 1.25); });
     addAction(viewMenu, QStringLiteral("actZoomOut"), QStringLiteral("缩小"), QKeySequence::ZoomOut,
               [this] { m_view->setZoom(m_view->zoom() / 1.25); });
-    addAction(viewMenu, QStringLiteral("actZoomActual"), QStringLiteral("实际大小"), QKeySequence(Qt::CTRL | Qt::Key_0),
-              [this] { m_view->setZoom(1.0); });
-    addAction(viewMenu, QStringLiteral("actZoomWidth"), QStringLiteral("页宽"), {}, [this] { m_view->zoomToWidth(); });
-    addAction(viewMenu, QStringLiteral("actZoomPage"), QStringLiteral("整页"), {}, [this] { m_view->zoomToPage(); });
+    addAction(viewMenu, QStringLiteral("actZoomActual"), QStringLiteral("实际大小"),
+              QKeySequence(Qt::CTRL | Qt::Key_0), [this] { m_view->setZoom(1.0); });
+    addAction(viewMenu, QStringLiteral("actZoomWidth"), QStringLiteral("页宽"), {},
+              [this] { m_view->zoomToWidth(); });
+    addAction(viewMenu, QStringLiteral("actZoomPage"), QStringLiteral("整页"), {},
+              [this] { m_view->zoomToPage(); });
 
     QToolBar *main = addToolBar(QStringLiteral("常用"));
     main->setObjectName(QStringLiteral("mainToolBar"));
     main->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (const char *name : {"actSave", "", "actUndo", "actRedo", "", "actCut", "actCopy", "actPaste", "actDelete", "",
-                             "actInsertText", "actInsertSystemText", "actInsertLine", "actInsertRect",
-                             "actInsertPicture", ""}) {
+    for (const char *name :
+         {"actSave", "", "actUndo", "actRedo", "", "actCut", "actCopy", "actPaste", "actDelete", "",
+          "actInsertText", "actInsertSystemText", "actInsertLine", "actInsertRect", "actInsertPicture", ""}) {
         if (!*name)
             main->addSeparator();
         else
@@ -310,12 +329,13 @@ void DesignerWindow::buildMenus()
     main->addWidget(new QLabel(QStringLiteral(" 显示比例 ")));
     main->addWidget(m_zoomBox);
 
+    addToolBarBreak();
     QToolBar *layout = addToolBar(QStringLiteral("排列"));
     layout->setObjectName(QStringLiteral("arrangeToolBar"));
     layout->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    for (const char *name : {"actAlignLeft", "actAlignRight", "actAlignTop", "actAlignBottom", "actAlignHCenter",
-                             "actAlignVCenter", "", "actSameWidth", "actSameHeight", "", "actFront", "actBack", "",
-                             "actShowGrid", "actSnap"}) {
+    for (const char *name : {"actAlignLeft", "actAlignRight", "actAlignTop", "actAlignBottom",
+                             "actAlignHCenter", "actAlignVCenter", "", "actSameWidth", "actSameHeight", "",
+                             "actFront", "actBack", "", "actShowGrid", "actSnap"}) {
         if (!*name)
             layout->addSeparator();
         else
@@ -330,12 +350,12 @@ void DesignerWindow::updateActions()
     const int band = doc->currentBand();
     for (const char *name : {"actCut", "actCopy", "actDelete", "actFront", "actBack"})
         action(QString::fromLatin1(name))->setEnabled(selected);
-    for (const char *name : {"actAlignLeft", "actAlignRight", "actAlignTop", "actAlignBottom", "actAlignHCenter",
-                             "actAlignVCenter", "actSameWidth", "actSameHeight"})
+    for (const char *name : {"actAlignLeft", "actAlignRight", "actAlignTop", "actAlignBottom",
+                             "actAlignHCenter", "actAlignVCenter", "actSameWidth", "actSameHeight"})
         action(QString::fromLatin1(name))->setEnabled(doc->selection().size() > 1);
-    action(QStringLiteral("actEditText"))->setEnabled(doc->selection().size() == 1 &&
-                                                    doc->object(doc->selection().first())->kind ==
-                                                        ReportObjectKind::Text);
+    action(QStringLiteral("actEditText"))
+        ->setEnabled(doc->selection().size() == 1 &&
+                     doc->object(doc->selection().first())->kind == ReportObjectKind::Text);
     action(QStringLiteral("actPaste"))->setEnabled(doc->canPaste());
     for (const char *name : {"actInsertText", "actInsertSystemText", "actInsertLine", "actInsertRect",
                              "actInsertPicture", "actRemoveBand"})
@@ -350,7 +370,8 @@ void DesignerWindow::updateTitle()
 {
     const QString file = QFileInfo(m_document->fileName()).fileName();
     const QString name = m_document->report().name;
-    setWindowTitle(QStringLiteral("设计模板 - %1[*]").arg(name.isEmpty() ? file : QStringLiteral("%1（%2）").arg(name, file)));
+    setWindowTitle(QStringLiteral("设计模板 - %1[*]")
+                       .arg(name.isEmpty() ? file : QStringLiteral("%1（%2）").arg(name, file)));
     setWindowModified(m_document->isModified());
 }
 
@@ -365,8 +386,8 @@ void DesignerWindow::insertObject(int kind)
 
 bool DesignerWindow::readImageFile(QByteArray *bytes)
 {
-    const QString fileName = QFileDialog::getOpenFileName(this, QStringLiteral("选择图片"), {},
-                                                          QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif)"));
+    const QString fileName = QFileDialog::getOpenFileName(
+        this, QStringLiteral("选择图片"), {}, QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif)"));
     if (fileName.isEmpty())
         return false;
     QFile file(fileName);
@@ -423,8 +444,9 @@ void DesignerWindow::removeBand()
 void DesignerWindow::askGridSize()
 {
     bool ok = false;
-    const double size = QInputDialog::getDouble(this, QStringLiteral("网格大小"), QStringLiteral("网格间距 (mm)："),
-                                                m_document->gridSize() / 10.0, 0.5, 20, 1, &ok);
+    const double size =
+        QInputDialog::getDouble(this, QStringLiteral("网格大小"), QStringLiteral("网格间距 (mm)："),
+                                m_document->gridSize() / 10.0, 0.5, 20, 1, &ok);
     if (!ok)
         return;
     m_document->setGridSize(qRound(size * 10));

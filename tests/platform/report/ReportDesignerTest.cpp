@@ -41,7 +41,9 @@ QByteArray fileBytes(const QString &fileName)
 QString elementLine(const QByteArray &saved, int band, int object)
 {
     const QStringList lines = QString::fromUtf8(saved).split(QLatin1Char('\n'));
-    const QString start = band == -2 ? QStringLiteral("<PellomarReport") : band == -1 ? QStringLiteral("<Page") : QStringLiteral("<Band ");
+    const QString start = band == -2   ? QStringLiteral("<PellomarReport")
+                          : band == -1 ? QStringLiteral("<Page")
+                                       : QStringLiteral("<Band ");
     int seen = -1;
     for (int i = 0; i < lines.size(); ++i) {
         if (!lines.at(i).trimmed().startsWith(start))
@@ -141,8 +143,8 @@ private slots:
         QVERIFY(master >= 0);
         const int before = doc.report().bands.at(master).objects.size();
 
-        const DesignerObjectRef ref = doc.insertField(master, QPoint(1200, 75), QStringLiteral("主表"),
-                                                      QStringLiteral("客户名称"));
+        const DesignerObjectRef ref =
+            doc.insertField(master, QPoint(1200, 75), QStringLiteral("主表"), QStringLiteral("客户名称"));
         QVERIFY(ref.isValid());
         QCOMPARE(doc.selection(), QList<DesignerObjectRef>{ref});
         QVERIFY(doc.nudge(Qt::Key_Right, Qt::NoModifier)); // 1 mm right
@@ -162,12 +164,14 @@ private slots:
         const ReportObject &added = saved.bands.at(master).objects.last();
         QCOMPARE(added.text, QStringLiteral("[主表.客户名称]"));
         QCOMPARE(added.geometry, QRect(1210, 75, 300, 60));
-        // The engine prints the customer there: 10 mm margin + 121 mm, 8 mm margin + caption band 12 mm + 7.5 mm.
+        // The engine prints the customer there: 10 mm margin + 121 mm, 8 mm margin + caption band 12 mm + 7.5
+        // mm.
         const RenderedDocument rendered = ReportLayouter::layout(saved, m_sources);
         QVERIFY(!rendered.pages.isEmpty());
         bool found = false;
         for (const RenderedItem &item : rendered.pages.first().items)
-            if (item.kind == RenderedItem::Kind::Text && item.text == QStringLiteral("华南五金贸易有限公司")) {
+            if (item.kind == RenderedItem::Kind::Text &&
+                item.text == QStringLiteral("华南五金贸易有限公司")) {
                 QCOMPARE(item.rect.topLeft(), QPointF(131.0, 27.5));
                 found = true;
             }
@@ -181,11 +185,13 @@ private slots:
         QTest::addColumn<QRect>("expected");
         const QRect start(100, 10, 300, 60);
         QTest::newRow("右 1 mm") << int(Qt::Key_Right) << 0 << start.translated(10, 0);
-        QTest::newRow("左 0.1 mm") << int(Qt::Key_Left) << int(Qt::ControlModifier) << start.translated(-1, 0);
+        QTest::newRow("左 0.1 mm") << int(Qt::Key_Left) << int(Qt::ControlModifier)
+                                   << start.translated(-1, 0);
         QTest::newRow("上 1 mm") << int(Qt::Key_Up) << 0 << start.translated(0, -10);
-        QTest::newRow("加宽 1 mm") << int(Qt::Key_Right) << int(Qt::ShiftModifier) << start.adjusted(0, 0, 10, 0);
+        QTest::newRow("加宽 1 mm") << int(Qt::Key_Right) << int(Qt::ShiftModifier)
+                                   << start.adjusted(0, 0, 10, 0);
         QTest::newRow("减高 0.1 mm") << int(Qt::Key_Up) << int(Qt::ShiftModifier | Qt::ControlModifier)
-                                    << start.adjusted(0, 0, 0, -1);
+                                     << start.adjusted(0, 0, 0, -1);
     }
 
     void arrowKeysMoveAndResize()
@@ -265,18 +271,22 @@ private slots:
         QTest::addColumn<int>("alignment");
         QTest::addColumn<QList<QRect>>("expected");
         // The anchor (first selected) is at (100, 20) 200×60; the other at (400, 45) 100×30.
-        QTest::newRow("左") << int(DesignerAlignment::Left) << QList<QRect>{{100, 20, 200, 60}, {100, 45, 100, 30}};
-        QTest::newRow("右") << int(DesignerAlignment::Right) << QList<QRect>{{100, 20, 200, 60}, {200, 45, 100, 30}};
-        QTest::newRow("顶") << int(DesignerAlignment::Top) << QList<QRect>{{100, 20, 200, 60}, {400, 20, 100, 30}};
-        QTest::newRow("底") << int(DesignerAlignment::Bottom) << QList<QRect>{{100, 20, 200, 60}, {400, 50, 100, 30}};
+        QTest::newRow("左") << int(DesignerAlignment::Left)
+                            << QList<QRect>{{100, 20, 200, 60}, {100, 45, 100, 30}};
+        QTest::newRow("右") << int(DesignerAlignment::Right)
+                            << QList<QRect>{{100, 20, 200, 60}, {200, 45, 100, 30}};
+        QTest::newRow("顶") << int(DesignerAlignment::Top)
+                            << QList<QRect>{{100, 20, 200, 60}, {400, 20, 100, 30}};
+        QTest::newRow("底") << int(DesignerAlignment::Bottom)
+                            << QList<QRect>{{100, 20, 200, 60}, {400, 50, 100, 30}};
         QTest::newRow("水平居中") << int(DesignerAlignment::HCenter)
-                              << QList<QRect>{{100, 20, 200, 60}, {150, 45, 100, 30}};
+                                  << QList<QRect>{{100, 20, 200, 60}, {150, 45, 100, 30}};
         QTest::newRow("垂直居中") << int(DesignerAlignment::VCenter)
-                              << QList<QRect>{{100, 20, 200, 60}, {400, 35, 100, 30}};
+                                  << QList<QRect>{{100, 20, 200, 60}, {400, 35, 100, 30}};
         QTest::newRow("同宽") << int(DesignerAlignment::SameWidth)
-                            << QList<QRect>{{100, 20, 200, 60}, {400, 45, 200, 30}};
+                              << QList<QRect>{{100, 20, 200, 60}, {400, 45, 200, 30}};
         QTest::newRow("同高") << int(DesignerAlignment::SameHeight)
-                            << QList<QRect>{{100, 20, 200, 60}, {400, 45, 100, 60}};
+                              << QList<QRect>{{100, 20, 200, 60}, {400, 45, 100, 60}};
     }
 
     void alignAndSizeFollowTheFirstSelected()
@@ -349,7 +359,8 @@ private slots:
         doc.setSelection({cell});
         doc.place({{cell, footer, QRect(10, 5, 150, 50)}}, QStringLiteral("移动"));
         QCOMPARE(doc.report().bands.at(footer).objects.last().geometry, QRect(10, 5, 150, 50));
-        QCOMPARE(doc.selection(), (QList<DesignerObjectRef>{{footer, int(doc.report().bands.at(footer).objects.size()) - 1}}));
+        QCOMPARE(doc.selection(),
+                 (QList<DesignerObjectRef>{{footer, int(doc.report().bands.at(footer).objects.size()) - 1}}));
 
         while (doc.undoStack()->canUndo())
             doc.undoStack()->undo();
@@ -382,8 +393,9 @@ private slots:
         doc.setCurrentBand(bandNamed(doc.report(), QStringLiteral("单据头")));
         const int group = doc.addBand(ReportBandType::GroupHeader);
         QCOMPARE(group, bandNamed(doc.report(), QStringLiteral("单据头")) + 1);
-        QCOMPARE(types(), (QStringList{"ReportTitle", "PageHeader", "MasterData", "GroupHeader", "ColumnHeader",
-                                       "DetailData", "DetailData", "DataFooter", "ReportSummary", "PageFooter"}));
+        QCOMPARE(types(),
+                 (QStringList{"ReportTitle", "PageHeader", "MasterData", "GroupHeader", "ColumnHeader",
+                              "DetailData", "DetailData", "DataFooter", "ReportSummary", "PageFooter"}));
         // Fixed bands stay where they are; others move among themselves.
         QVERIFY(!doc.canMoveBand(0, 1));
         QVERIFY(!doc.canMoveBand(2, -1)); // would pass the page header
@@ -406,7 +418,8 @@ private slots:
         DesignerDocument doc;
         doc.setReport(ReportTemplate());
         QSignalSpy notices(&doc, &DesignerDocument::notice);
-        QVERIFY(!doc.changeReport(QStringLiteral("左边距"), [](ReportTemplate &t) { t.page.marginLeft = 2000; }));
+        QVERIFY(
+            !doc.changeReport(QStringLiteral("左边距"), [](ReportTemplate &t) { t.page.marginLeft = 2000; }));
         QVERIFY(!doc.changeReport(QStringLiteral("纸宽"), [](ReportTemplate &t) { t.page.width = 50; }));
         QCOMPARE(notices.count(), 2);
         QCOMPARE(doc.undoStack()->count(), 0);
@@ -509,13 +522,14 @@ private slots:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("attribute"); // expected in the saved element
 
-        auto row = [](const char *tag, const char *band, const char *object, const char *editor, QVariant value,
-                      const char *attribute) {
-            QTest::newRow(tag) << QString::fromUtf8(band) << QString::fromUtf8(object) << QString::fromLatin1(editor)
-                               << value << QString::fromUtf8(attribute);
+        auto row = [](const char *tag, const char *band, const char *object, const char *editor,
+                      QVariant value, const char *attribute) {
+            QTest::newRow(tag) << QString::fromUtf8(band) << QString::fromUtf8(object)
+                               << QString::fromLatin1(editor) << value << QString::fromUtf8(attribute);
         };
         row("name", "单据头", "客户", "objName", QStringLiteral("客户栏"), "name=\"客户栏\"");
-        row("text", "单据头", "客户", "objText", QStringLiteral("客户：[主表.客户名称]"), ">客户：[主表.客户名称]<");
+        row("text", "单据头", "客户", "objText", QStringLiteral("客户：[主表.客户名称]"),
+            ">客户：[主表.客户名称]<");
         row("x", "单据头", "客户", "objX", 12.5, "x=\"125\"");
         row("y", "单据头", "客户", "objY", 3.0, "y=\"30\"");
         row("width", "单据头", "客户", "objWidth", 80.0, "width=\"800\"");
@@ -710,7 +724,9 @@ private slots:
         broken.close();
         QVERIFY(!DesignReportTemplate(broken.fileName(), m_sources));
         QCOMPARE(m_prompter.count(ScriptedPrompter::Kind::Error), 1);
-        QVERIFY(m_prompter.texts(ScriptedPrompter::Kind::Error).first().startsWith(QStringLiteral("载入模板文件失败")));
+        QVERIFY(m_prompter.texts(ScriptedPrompter::Kind::Error)
+                    .first()
+                    .startsWith(QStringLiteral("载入模板文件失败")));
     }
 
     void viewKeysAndInPlaceEditing()
@@ -723,7 +739,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         DesignerDocument *doc = window.document();
         DesignerView *view = window.view();
-        const DesignerObjectRef ref = objectNamed(doc->report(), QStringLiteral("单据头"), QStringLiteral("客户"));
+        const DesignerObjectRef ref =
+            objectNamed(doc->report(), QStringLiteral("单据头"), QStringLiteral("客户"));
         doc->setSelection({ref});
         view->setFocus();
         const QPoint start = doc->object(ref)->geometry.topLeft();
@@ -749,6 +766,14 @@ private slots:
         QCOMPARE(doc->object(ref)->text, QStringLiteral("客户：[主表.客户名称]"));
         QCOMPARE(doc->undoStack()->count(), steps + 1);
 
+        // A text whose expression does not parse is marked, and the tooltip says why.
+        const DesignerObjectRef broken = doc->insertObject(ref.band, ReportObjectKind::Text, QPoint(0, 0));
+        doc->setText(broken, QStringLiteral("合计：[SUM(从表.金额)"));
+        QVERIFY(window.scene()->objectItem(broken)->toolTip().contains(QStringLiteral("错误")));
+        QVERIFY(!window.scene()->objectItem(ref)->toolTip().contains(QStringLiteral("错误")));
+        doc->undoStack()->undo();
+        doc->undoStack()->undo();
+
         // Delete removes the selection.
         const int count = doc->report().bands.at(ref.band).objects.size();
         doc->setSelection({ref});
@@ -761,6 +786,33 @@ private slots:
         QCOMPARE(view->zoom(), 4.0);
         view->setZoom(0.01);
         QCOMPARE(view->zoom(), 0.25);
+    }
+
+    void removingABandWithObjectsAsks()
+    {
+        const QString file = freshCopy();
+        DesignerWindow window(m_sources);
+        QString error;
+        QVERIFY(window.open(file, &error));
+        DesignerDocument *doc = window.document();
+        const int master = bandNamed(doc->report(), QStringLiteral("单据头"));
+        doc->setCurrentBand(master);
+        m_prompter.answerNo();
+        window.action(QStringLiteral("actRemoveBand"))->trigger();
+        QCOMPARE(bandNamed(doc->report(), QStringLiteral("单据头")), master);
+        QCOMPARE(m_prompter.texts(ScriptedPrompter::Kind::YesNo),
+                 QStringList{QStringLiteral("删除区域“主数据：单据头（主表）”及其中的 4 个对象吗？")});
+        m_prompter.answerYes();
+        window.action(QStringLiteral("actRemoveBand"))->trigger();
+        QCOMPARE(bandNamed(doc->report(), QStringLiteral("单据头")), -1);
+        // An empty band goes without a question.
+        const int added = doc->addBand(ReportBandType::Child);
+        const int count = doc->report().bands.size();
+        doc->setCurrentBand(added);
+        window.action(QStringLiteral("actRemoveBand"))->trigger();
+        QCOMPARE(doc->report().bands.size(), count - 1);
+        QCOMPARE(m_prompter.count(ScriptedPrompter::Kind::YesNo), 2);
+        QVERIFY(m_prompter.unexpected().isEmpty());
     }
 
     void mouseMovesAndResizesObjects()

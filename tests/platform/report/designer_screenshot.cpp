@@ -75,9 +75,12 @@ int main(int argc, char **argv)
     shoot(&window, out + QStringLiteral("/designer.png"));
 
     // Two texts out of line, selected together, then aligned to the first one's top.
-    const DesignerObjectRef customer = objectNamed(doc->report(), QStringLiteral("单据头"), QStringLiteral("客户"));
-    const DesignerObjectRef number = objectNamed(doc->report(), QStringLiteral("单据头"), QStringLiteral("单号"));
-    const DesignerObjectRef order = objectNamed(doc->report(), QStringLiteral("单据头"), QStringLiteral("订单"));
+    const DesignerObjectRef customer =
+        objectNamed(doc->report(), QStringLiteral("单据头"), QStringLiteral("客户"));
+    const DesignerObjectRef number =
+        objectNamed(doc->report(), QStringLiteral("单据头"), QStringLiteral("单号"));
+    const DesignerObjectRef order =
+        objectNamed(doc->report(), QStringLiteral("单据头"), QStringLiteral("订单"));
     doc->setSelection({number});
     doc->moveSelection(0, 30);
     doc->setSelection({order});
