@@ -1,7 +1,8 @@
 // Pictures of the template designer on the delivery note, to look at by eye (not a test):
 //   Xvfb :57 & DISPLAY=:57 designer_screenshot /tmp/shots
 // designer.png: one text selected, properties and data tree; designer-multi.png: two texts
-// selected out of line; designer-aligned.png: the same after "顶端对齐".
+// selected out of line; designer-aligned.png: the same after "顶端对齐"; designer-band.png:
+// band and page settings, a text being edited in place.
 
 #include "tests/platform/report/ReportTestData.h"
 
@@ -90,5 +91,11 @@ int main(int argc, char **argv)
     shoot(&window, out + QStringLiteral("/designer-multi.png"));
     window.action(QStringLiteral("actAlignTop"))->trigger();
     shoot(&window, out + QStringLiteral("/designer-aligned.png"));
+
+    // Nothing selected, the column header current: band and page settings; a text edited in place.
+    doc->setSelection({});
+    doc->setCurrentBand(doc->report().bandIndex(QStringLiteral("列头")));
+    window.view()->editText(objectNamed(doc->report(), QStringLiteral("合计"), QStringLiteral("备注")));
+    shoot(&window, out + QStringLiteral("/designer-band.png"));
     return 0;
 }
