@@ -177,6 +177,11 @@ void DesignerView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if (!m_editor && event->key() == Qt::Key_Escape && !m_scene->document()->selection().isEmpty()) {
+        m_scene->document()->setSelection({});
+        event->accept();
+        return;
+    }
     QGraphicsView::keyPressEvent(event);
 }
 

@@ -780,6 +780,10 @@ private slots:
         view->setFocus();
         QTest::keyClick(view, Qt::Key_Delete);
         QCOMPARE(doc->report().bands.at(ref.band).objects.size(), count - 1);
+        // Escape lets go of the selection.
+        doc->setSelection({{ref.band, 0}});
+        QTest::keyClick(view, Qt::Key_Escape);
+        QVERIFY(doc->selection().isEmpty());
 
         // Zoom stays within 25 % and 400 %.
         view->setZoom(10);
