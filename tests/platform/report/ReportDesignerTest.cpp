@@ -792,6 +792,36 @@ private slots:
         QCOMPARE(view->zoom(), 0.25);
     }
 
+    void templateWithoutBandsStartsFromNothing()
+    {
+        const QString file = m_dir.filePath(QStringLiteral("empty.pmrt"));
+        QString error;
+        QVERIFY(ReportTemplateXml::save(ReportTemplate(), file, &error));
+        DesignerWindow window(m_sources);
+        QVERIFY(window.open(file, &error));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        DesignerDocument *doc = window.document();
+        QCOMPARE(doc->currentBand(), -1);
+        for (const char *name : {"actInsertText", "actInsertPicture", "actRemoveBand", "actPaste", "actCut",
+                                 "actAlignLeft", "actBandUp"})
+            QVERIFY2(!window.action(QString::fromLatin1(name))->isEnabled(), name);
+        // Nothing to act on: the commands do nothing and nothing breaks.
+        doc->deleteSelection();
+        doc->align(DesignerAlignment::Left);
+        QVERIFY(!doc->paste(QByteArray("<PellomarReport/>"), -1));
+        QCOMPARE(doc->undoStack()->count(), 0);
+
+        window.action(QStringLiteral("actAddBandMasterData"))->trigger();
+        QCOMPARE(doc->report().bands.size(), 1);
+        QVERIFY(window.action(QStringLiteral("actInsertText"))->isEnabled());
+        window.action(QStringLiteral("actInsertText"))->trigger();
+        QCOMPARE(doc->report().bands.at(0).objects.size(), 1);
+        QCOMPARE(doc->report().bands.at(0).objects.at(0).name, QStringLiteral("文本1"));
+        QVERIFY(window.save());
+        QCOMPARE(loadFile(file).bands.at(0).objects.size(), 1);
+    }
+
     void removingABandWithObjectsAsks()
     {
         const QString file = freshCopy();
