@@ -75,7 +75,9 @@ DesignerDocument::DesignerDocument(QObject *parent) : QObject(parent), m_undo(ne
 
 DesignerDocument::~DesignerDocument()
 {
-    // The commands call back into this object; drop them before the members go.
+    // The commands call back into this object; drop them before the members go, quietly.
+    blockSignals(true);
+    m_undo->blockSignals(true);
     m_undo->clear();
 }
 

@@ -144,7 +144,9 @@ DesignerWindow::DesignerWindow(const ReportDataSources &sources, QWidget *parent
 
 DesignerWindow::~DesignerWindow()
 {
-    // The scene and panel listen to the document; they go first.
+    // The scene and panel listen to the document; they go first, and the document's
+    // last signals no longer reach this half-destroyed window.
+    disconnect(m_document, nullptr, this, nullptr);
     delete m_panel;
     delete m_view;
     delete m_scene;
