@@ -9,6 +9,7 @@
 #include "client/documents/SonHuoDanGuanLi.h"
 #include "client/printing/DaYinXuLie.h"
 #include "platform/firebird/FbEnvironment.h"
+#include "platform/firebird/FbStopSignals.h"
 #include "platform/ui/ChineseUi.h"
 #include "platform/ui/QtPrompter.h"
 #include "shared/Ini.h"
@@ -71,6 +72,9 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    // Before QApplication starts any thread: SIGTERM at logout must end the client,
+    // and the Firebird library's own handlers would swallow it.
+    FbStopSignals::BlockStopSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VantoricPellomar"));
     QApplication::setDesktopFileName(QStringLiteral("pellomar-client"));
@@ -124,6 +128,8 @@ int main(int argc, char *argv[])
     {
         TClientSession session;
         TFrmZuCuangKou window(session, rootDir);
+        // Leaves every event loop, open dialogs included; nothing is asked.
+        FbStopSignals::WatchStopSignals(&app, [] { QCoreApplication::exit(0); });
         window.showMaximized();
         code = app.exec();
     }

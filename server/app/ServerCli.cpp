@@ -7,7 +7,7 @@
 #include "server/core/RegistryConnection.h"
 #include "server/core/ServerRuntime.h"
 #include "server/core/ServerSettings.h"
-#include "server/core/ServerSignals.h"
+#include "platform/firebird/FbStopSignals.h"
 #include "server/core/ZtAdmin.h"
 #include "shared/Messages.h"
 
@@ -188,7 +188,7 @@ int RunHeadless(const QStringList &arguments)
         }
         runtime->SetPortOverride(quint16(value));
     }
-    if (!ServerSignals::WatchStopSignals(&app, [&app] { app.quit(); })) {
+    if (!FbStopSignals::WatchStopSignals(&app, [&app] { app.quit(); })) {
         err() << "cannot install signal handlers" << Qt::endl;
         runtime->Shutdown();
         return 1;

@@ -10,7 +10,7 @@
 #include "server/app/SingleInstance.h"
 #include "server/core/ServerRuntime.h"
 #include "server/core/ServerSettings.h"
-#include "server/core/ServerSignals.h"
+#include "platform/firebird/FbStopSignals.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -87,7 +87,7 @@ int runWindow(int argc, char *argv[])
         QObject::connect(&instance, &SingleInstance::showRequested, &window,
                          &TFrmZck_qelvanu_201106151522::ShowCentred);
         // Ended by the system (logout, kill): no question, but a clean stop.
-        ServerSignals::WatchStopSignals(&window, [&window] { window.Terminate(); });
+        FbStopSignals::WatchStopSignals(&window, [&window] { window.Terminate(); });
         window.ShowCentred();
         code = app.exec();
         instance.SetRequestHandler({}, {});
@@ -108,7 +108,7 @@ int main(int argc, char *argv[])
     // The service modes read the stop signals in the event loop; this must happen
     // before any thread exists. The short administration commands keep Ctrl+C.
     if (!admin) {
-        ServerSignals::BlockStopSignals();
+        FbStopSignals::BlockStopSignals();
         // Every connection costs a descriptor: take what the system allows.
         raiseDescriptorLimit();
     }

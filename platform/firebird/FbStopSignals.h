@@ -4,12 +4,12 @@
 
 #include <functional>
 
-// Stopping a headless server with SIGINT/SIGTERM. The Firebird client library
+// Stopping a program with SIGINT/SIGTERM. The Firebird client library
 // installs its own handlers for both signals that run fb_shutdown on a thread of
-// its own; racing our orderly stop (detaching the pool and registry) that can
-// livelock inside the engine. So the signals are blocked in every thread and
+// its own and never end the program; racing our orderly stop (detaching the
+// attachments) that can livelock inside the engine. So the signals are blocked in every thread and
 // read from a signalfd by the event loop instead: no handler ever runs.
-namespace ServerSignals {
+namespace FbStopSignals {
 
 // Call first thing in main(), before any thread exists (threads inherit the mask).
 // Also ignores SIGPIPE. False when the signals cannot be blocked or watched.
@@ -19,4 +19,4 @@ bool BlockStopSignals();
 // BlockStopSignals() to have run.
 bool WatchStopSignals(QObject *context, std::function<void()> onStop);
 
-} // namespace ServerSignals
+} // namespace FbStopSignals

@@ -1,4 +1,4 @@
-#include "server/core/ServerSignals.h"
+#include "platform/firebird/FbStopSignals.h"
 
 #include <QSocketNotifier>
 
@@ -7,7 +7,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
-namespace ServerSignals {
+namespace FbStopSignals {
 
 namespace {
 int stopSignalFd = -1;
@@ -23,7 +23,7 @@ bool BlockStopSignals()
     sigaddset(&set, SIGTERM);
     if (::pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0)
         return false;
-    // A client that vanishes mid-answer must not end the service.
+    // A peer that vanishes mid-write must not end the program.
     ::signal(SIGPIPE, SIG_IGN);
     stopSignalFd = ::signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
     return stopSignalFd >= 0;
@@ -43,4 +43,4 @@ bool WatchStopSignals(QObject *context, std::function<void()> onStop)
     return true;
 }
 
-} // namespace ServerSignals
+} // namespace FbStopSignals
