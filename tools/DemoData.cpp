@@ -153,6 +153,14 @@ int main(int argc, char *argv[])
                 {"新宇机电设备厂", "王强", "DD-1003", 3, {{"电焊条", "φ3.2", "公斤", 12.4, 80}}},
                 {"华盛五金商行", "李娜", "DD-1004", 1, {{"不锈钢螺丝", "M6×30", "盒", 18.5, 12}}},
             };
+            // Company details, so that printed demo notes carry a letterhead.
+            exec({QStringLiteral("delete from xtsz"),
+                  QStringLiteral(
+                      "insert into xtsz(djxsw, slxsw, jexsw, gsm, gsdz, lxr, dh, cz, yb, wz, zdjxsp, "
+                      "zdjxxh, zdjxkh, zdjxdw, yj) values (2, 2, 2, '华南五金贸易有限公司', "
+                      "'广州市天河区五山路18号', '王经理', '020-87654321', '020-87654322', '510640', "
+                      "'www.huanan-wujin.cn', 1, 1, 1, 1, 'sales@huanan-wujin.cn')")},
+                 false);
             const QString lsh = QStringLiteral("'||L|S|H||'");
             for (const Note &note : notes) {
                 double total = 0;
