@@ -70,13 +70,59 @@ void TDbCon::Release()
         Used.store(false);
 }
 
-int TDbCons::usedLocked(const QString &dir) const
+void TDbCon::PauseForDisk()
+{
+    if (Owner)
+        Owner->pause(this);
+}
+
+void TDbCon::ResumeAfterDisk()
+{
+    if (Owner)
+        Owner->resume(this);
+}
+
+int TDbCons::activeLocked(const QString &dir) const
 {
     int n = 0;
     for (const auto &con : DbConArr)
-        if (con->DbDir() == dir && con->Used.load())
+        if (con->DbDir() == dir && con->Used.load() && !con->WaitsForDisk.load())
             ++n;
     return n;
+}
+
+void TDbCons::noteActiveLocked(const QString &dir)
+{
+    int &peak = m_peakActive[dir];
+    peak = qMax(peak, activeLocked(dir));
+}
+
+void TDbCons::pause(TDbCon *con)
+{
+    QMutexLocker lock(&fCmdLock);
+    con->WaitsForDisk.store(true);
+    m_turn.wakeAll();
+}
+
+void TDbCons::resume(TDbCon *con)
+{
+    QMutexLocker lock(&fCmdLock);
+    const QString dir = con->DbDir();
+    ++m_resuming[dir];
+    // No deadline: the call is half done and its transaction has ended; others only
+    // compute for a short while.
+    while (activeLocked(dir) >= m_settings.maxPerDbDir)
+        m_turn.wait(&fCmdLock);
+    --m_resuming[dir];
+    con->WaitsForDisk.store(false);
+    noteActiveLocked(dir);
+    m_turn.wakeAll();
+}
+
+int TDbCons::PeakActiveCount(const QString &DbDir) const
+{
+    QMutexLocker lock(&fCmdLock);
+    return m_peakActive.value(DbDir.toLower());
 }
 
 bool TDbCons::GetCon(const QString &DbDir, TDbCon *&DbCon, QString *error)
@@ -97,7 +143,8 @@ bool TDbCons::GetCon(const QString &DbDir, TDbCon *&DbCon, QString *error)
     std::deque<quint64> &queue = m_queues[dir];
     queue.push_back(ticket);
     const QDeadlineTimer deadline(m_settings.waitTimeoutMs);
-    while (queue.front() != ticket || usedLocked(dir) >= m_settings.maxPerDbDir) {
+    while (queue.front() != ticket || m_resuming.value(dir) > 0 ||
+           activeLocked(dir) >= m_settings.maxPerDbDir) {
         if (!m_turn.wait(&fCmdLock, deadline)) {
             queue.erase(std::find(queue.begin(), queue.end(), ticket));
             m_turn.wakeAll();
@@ -116,6 +163,7 @@ bool TDbCons::GetCon(const QString &DbDir, TDbCon *&DbCon, QString *error)
         if (con->DbDir() == dir && !con->Used.load()) {
             con->Used.store(true);
             DbCon = con.get();
+            noteActiveLocked(dir);
             return true;
         }
     }
@@ -135,8 +183,8 @@ bool TDbCons::GetCon(const QString &DbDir, TDbCon *&DbCon, QString *error)
             AccountSetAccess::Grant(DatabasePath(dir), m_settings.credentials, m_settings.clientUser);
         }
         m_granted.insert(dir);
-        // Opened under the lock: rare (at most maxPerDbDir per account set) and it
-        // keeps the bound exact.
+        // Opened under the lock: rare (about as many per account set as calls that wait
+        // for the disk at once) and it keeps the bound exact.
         auto con =
             std::make_unique<TDbCon>(AccountSetAccess::OpenForClients(
                                          DatabasePath(dir), m_settings.credentials, m_settings.clientUser),
@@ -144,6 +192,7 @@ bool TDbCons::GetCon(const QString &DbDir, TDbCon *&DbCon, QString *error)
         con->Used.store(true);
         DbCon = con.get();
         DbConArr.push_back(std::move(con));
+        noteActiveLocked(dir);
         return true;
     } catch (const std::exception &e) {
         const QString text = QString::fromUtf8(e.what());
@@ -158,6 +207,7 @@ void TDbCons::release(TDbCon *con)
 {
     QMutexLocker lock(&fCmdLock);
     con->Used.store(false);
+    con->WaitsForDisk.store(false);
     con->IdleSince.restart();
     m_turn.wakeAll();
 }
@@ -191,6 +241,8 @@ int TDbCons::WaitingCount() const
     int n = 0;
     for (const auto &queue : m_queues)
         n += int(queue.size());
+    for (const int resuming : m_resuming)
+        n += resuming;
     return n;
 }
 

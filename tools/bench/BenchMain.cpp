@@ -387,13 +387,30 @@ int main(int argc, char *argv[])
                 return std::function<bool()>(
                     [&, side] { return side->save(10, QStringLiteral("tr%1").arg(k++)); });
             });
+            // The raw side's serial numbers may run ahead of the clock in a fast run; the
+            // service's own must not meet them.
+            const QDateTime rawLast = QDateTime::fromString(serials.Next(QDateTime::currentDateTime()),
+                                                            QStringLiteral("yyyyMMddhhmmsszzz"));
+            while (rawLast.isValid() && QDateTime::currentDateTime() <= rawLast)
+                QThread::msleep(5);
+            std::mutex reasonLock;
+            QString firstRefusal;
             const Throughput s = runClients(clients, o.throughputSeconds, [&] {
                 auto side = std::make_shared<RemoteSide>();
                 QString e;
                 side->open(port, password, DbDir, e);
-                return std::function<bool()>(
-                    [&, side] { return side->save(10, QStringLiteral("ts%1").arg(k++)); });
+                return std::function<bool()>([&, side] {
+                    QString reason;
+                    if (side->save(10, QStringLiteral("ts%1").arg(k++), &reason))
+                        return true;
+                    std::lock_guard l(reasonLock);
+                    if (firstRefusal.isEmpty())
+                        firstRefusal = reason;
+                    return false;
+                });
             });
+            if (!firstRefusal.isEmpty())
+                printLine(QStringLiteral("first refusal: ") + firstRefusal);
             printLine(
                 QStringLiteral("%1 clients: raw %2/s (%3 refused) | server %4/s (%5 refused) | %6 % of raw")
                     .arg(clients, 2)
