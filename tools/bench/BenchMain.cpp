@@ -374,6 +374,15 @@ int main(int argc, char *argv[])
                 raw.noteLines(lsh);
             },
             [&] { remote.noteLines(lsh); });
+        {
+            // What a call costs without the database: the floor under every ratio above.
+            Samples echo;
+            for (int i = 0; i < 500; ++i)
+                echo.add(timeMs([&] { remote.echo(QStringLiteral("x")); }));
+            printLine(QStringLiteral("%1: server %2")
+                          .arg(QStringLiteral("echo (no database)"), -22)
+                          .arg(echo.summary()));
+        }
         int n = 0;
         compare(
             QStringLiteral("10-line save"), 200, [&] { raw.save(10, QStringLiteral("raw%1").arg(n++)); },
