@@ -97,26 +97,40 @@ void TDbCons::noteActiveLocked(const QString &dir)
     peak = qMax(peak, activeLocked(dir));
 }
 
+void TDbCons::wakeNextLocked(const QString &dir)
+{
+    const auto resuming = m_resuming.constFind(dir);
+    if (resuming != m_resuming.constEnd() && !resuming->empty()) {
+        resuming->front()->turn.wakeOne();
+        return;
+    }
+    const auto queue = m_queues.constFind(dir);
+    if (queue != m_queues.constEnd() && !queue->empty())
+        queue->front()->turn.wakeOne();
+}
+
 void TDbCons::pause(TDbCon *con)
 {
     QMutexLocker lock(&fCmdLock);
     con->WaitsForDisk.store(true);
-    m_turn.wakeAll();
+    wakeNextLocked(con->DbDir());
 }
 
 void TDbCons::resume(TDbCon *con)
 {
     QMutexLocker lock(&fCmdLock);
     const QString dir = con->DbDir();
-    ++m_resuming[dir];
+    Waiter me;
+    // Looked up anew after every wait: the hash may have grown meanwhile.
+    m_resuming[dir].push_back(&me);
     // No deadline: the call is half done and its transaction has ended; others only
     // compute for a short while.
-    while (activeLocked(dir) >= m_settings.maxPerDbDir)
-        m_turn.wait(&fCmdLock);
-    --m_resuming[dir];
+    while (m_resuming[dir].front() != &me || activeLocked(dir) >= m_settings.maxPerDbDir)
+        me.turn.wait(&fCmdLock);
+    m_resuming[dir].pop_front();
     con->WaitsForDisk.store(false);
     noteActiveLocked(dir);
-    m_turn.wakeAll();
+    wakeNextLocked(dir);
 }
 
 int TDbCons::PeakActiveCount(const QString &DbDir) const
@@ -138,16 +152,21 @@ bool TDbCons::GetCon(const QString &DbDir, TDbCon *&DbCon, QString *error)
     }
 
     QMutexLocker lock(&fCmdLock);
-    // Wait for a turn: first in the queue and fewer than the bound in use.
-    const quint64 ticket = m_nextTicket++;
-    std::deque<quint64> &queue = m_queues[dir];
-    queue.push_back(ticket);
+    // Wait for a turn: first in the queue, no call back from the disk ahead, and fewer
+    // than the bound in the engine.
+    Waiter me;
+    // Looked up anew after every wait: the hash may have grown meanwhile.
+    m_queues[dir].push_back(&me);
     const QDeadlineTimer deadline(m_settings.waitTimeoutMs);
-    while (queue.front() != ticket || m_resuming.value(dir) > 0 ||
-           activeLocked(dir) >= m_settings.maxPerDbDir) {
-        if (!m_turn.wait(&fCmdLock, deadline)) {
-            queue.erase(std::find(queue.begin(), queue.end(), ticket));
-            m_turn.wakeAll();
+    const auto resumersAhead = [&] {
+        const auto resuming = m_resuming.constFind(dir);
+        return resuming != m_resuming.constEnd() && !resuming->empty();
+    };
+    while (m_queues[dir].front() != &me || resumersAhead() || activeLocked(dir) >= m_settings.maxPerDbDir) {
+        if (!me.turn.wait(&fCmdLock, deadline)) {
+            std::deque<Waiter *> &queue = m_queues[dir];
+            queue.erase(std::find(queue.begin(), queue.end(), &me));
+            wakeNextLocked(dir);
             const QString text = QStringLiteral("等待数据库连接超时：") + dir;
             WriteLog(text, m_settings.logFile, ErrGetConOpen);
             if (error)
@@ -155,9 +174,9 @@ bool TDbCons::GetCon(const QString &DbDir, TDbCon *&DbCon, QString *error)
             return false;
         }
     }
-    queue.pop_front();
+    m_queues[dir].pop_front();
     // The next in line may find a free slot too.
-    m_turn.wakeAll();
+    wakeNextLocked(dir);
 
     for (auto &con : DbConArr) {
         if (con->DbDir() == dir && !con->Used.load()) {
@@ -209,7 +228,7 @@ void TDbCons::release(TDbCon *con)
     con->Used.store(false);
     con->WaitsForDisk.store(false);
     con->IdleSince.restart();
-    m_turn.wakeAll();
+    wakeNextLocked(con->DbDir());
 }
 
 int TDbCons::CloseIdle(int idleMs, int keep)
@@ -241,8 +260,8 @@ int TDbCons::WaitingCount() const
     int n = 0;
     for (const auto &queue : m_queues)
         n += int(queue.size());
-    for (const int resuming : m_resuming)
-        n += resuming;
+    for (const auto &resuming : m_resuming)
+        n += int(resuming.size());
     return n;
 }
 

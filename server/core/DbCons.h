@@ -111,16 +111,21 @@ private:
     void resume(TDbCon *con);
     int activeLocked(const QString &dir) const;
     void noteActiveLocked(const QString &dir);
+    void wakeNextLocked(const QString &dir);
 
     DbConSettings m_settings;
     mutable QMutex fCmdLock;
-    QWaitCondition m_turn;
     std::vector<std::unique_ptr<TDbCon>> DbConArr;
-    // Tickets of the waiting calls per account set, oldest first.
-    QHash<QString, std::deque<quint64>> m_queues;
-    quint64 m_nextTicket = 0;
-    QSet<QString> m_granted;        // account sets whose grants were checked in this run
-    QHash<QString, int> m_resuming; // calls back from the disk, waiting for a turn
+    // One waiting call; only the one whose turn may have come is woken, so a freed slot
+    // does not wake every waiting worker.
+    struct Waiter {
+        QWaitCondition turn;
+    };
+    // The calls waiting per account set, oldest first.
+    QHash<QString, std::deque<Waiter *>> m_queues;
+    QSet<QString> m_granted; // account sets whose grants were checked in this run
+    // Calls back from the disk, waiting for a turn ahead of the queue.
+    QHash<QString, std::deque<Waiter *>> m_resuming;
     QHash<QString, int> m_peakActive;
 };
 
