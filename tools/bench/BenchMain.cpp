@@ -6,6 +6,7 @@
 #include "platform/dataset/DataPacket.h"
 #include "platform/firebird/FbTransaction.h"
 #include "server/core/ServerRuntime.h"
+#include "shared/LocalTimeZone.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -284,6 +285,7 @@ void loadRun(const Options &o, const QString &password)
 
 int main(int argc, char *argv[])
 {
+    PinLocalTimeZone(); // as the server does
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pellomar-bench"));
     QCommandLineParser parser;
