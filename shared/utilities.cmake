@@ -12,6 +12,7 @@ target_sources(pellomar_shared PRIVATE
   Net.h Net.cpp
   Folders.h Folders.cpp
   User.h User.cpp
+  LocalTimeZone.h LocalTimeZone.cpp
 )
 target_link_libraries(pellomar_shared PUBLIC pellomar_prompt Qt6::Network)
 

@@ -1,6 +1,7 @@
 // pellomar-server: the window program, the headless service and the administration
 // commands in one executable.
 
+#include "platform/firebird/FbStopSignals.h"
 #include "platform/remote/RemoteServerLimits.h"
 #include "platform/ui/ChineseUi.h"
 #include "platform/ui/QtPrompter.h"
@@ -10,7 +11,7 @@
 #include "server/app/SingleInstance.h"
 #include "server/core/ServerRuntime.h"
 #include "server/core/ServerSettings.h"
-#include "platform/firebird/FbStopSignals.h"
+#include "shared/LocalTimeZone.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -105,6 +106,7 @@ int main(int argc, char *argv[])
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     const bool admin = IsAdminCommand(arguments);
+    PinLocalTimeZone(); // before any thread
     // The service modes read the stop signals in the event loop; this must happen
     // before any thread exists. The short administration commands keep Ctrl+C.
     if (!admin) {

@@ -70,13 +70,73 @@ void TDbCon::Release()
         Used.store(false);
 }
 
-int TDbCons::usedLocked(const QString &dir) const
+void TDbCon::PauseForDisk()
+{
+    if (Owner)
+        Owner->pause(this);
+}
+
+void TDbCon::ResumeAfterDisk()
+{
+    if (Owner)
+        Owner->resume(this);
+}
+
+int TDbCons::activeLocked(const QString &dir) const
 {
     int n = 0;
     for (const auto &con : DbConArr)
-        if (con->DbDir() == dir && con->Used.load())
+        if (con->DbDir() == dir && con->Used.load() && !con->WaitsForDisk.load())
             ++n;
     return n;
+}
+
+void TDbCons::noteActiveLocked(const QString &dir)
+{
+    int &peak = m_peakActive[dir];
+    peak = qMax(peak, activeLocked(dir));
+}
+
+void TDbCons::wakeNextLocked(const QString &dir)
+{
+    const auto resuming = m_resuming.constFind(dir);
+    if (resuming != m_resuming.constEnd() && !resuming->empty()) {
+        resuming->front()->turn.wakeOne();
+        return;
+    }
+    const auto queue = m_queues.constFind(dir);
+    if (queue != m_queues.constEnd() && !queue->empty())
+        queue->front()->turn.wakeOne();
+}
+
+void TDbCons::pause(TDbCon *con)
+{
+    QMutexLocker lock(&fCmdLock);
+    con->WaitsForDisk.store(true);
+    wakeNextLocked(con->DbDir());
+}
+
+void TDbCons::resume(TDbCon *con)
+{
+    QMutexLocker lock(&fCmdLock);
+    const QString dir = con->DbDir();
+    Waiter me;
+    // Looked up anew after every wait: the hash may have grown meanwhile.
+    m_resuming[dir].push_back(&me);
+    // No deadline: the call is half done and its transaction has ended; others only
+    // compute for a short while.
+    while (m_resuming[dir].front() != &me || activeLocked(dir) >= m_settings.maxPerDbDir)
+        me.turn.wait(&fCmdLock);
+    m_resuming[dir].pop_front();
+    con->WaitsForDisk.store(false);
+    noteActiveLocked(dir);
+    wakeNextLocked(dir);
+}
+
+int TDbCons::PeakActiveCount(const QString &DbDir) const
+{
+    QMutexLocker lock(&fCmdLock);
+    return m_peakActive.value(DbDir.toLower());
 }
 
 bool TDbCons::GetCon(const QString &DbDir, TDbCon *&DbCon, QString *error)
@@ -92,15 +152,21 @@ bool TDbCons::GetCon(const QString &DbDir, TDbCon *&DbCon, QString *error)
     }
 
     QMutexLocker lock(&fCmdLock);
-    // Wait for a turn: first in the queue and fewer than the bound in use.
-    const quint64 ticket = m_nextTicket++;
-    std::deque<quint64> &queue = m_queues[dir];
-    queue.push_back(ticket);
+    // Wait for a turn: first in the queue, no call back from the disk ahead, and fewer
+    // than the bound in the engine.
+    Waiter me;
+    // Looked up anew after every wait: the hash may have grown meanwhile.
+    m_queues[dir].push_back(&me);
     const QDeadlineTimer deadline(m_settings.waitTimeoutMs);
-    while (queue.front() != ticket || usedLocked(dir) >= m_settings.maxPerDbDir) {
-        if (!m_turn.wait(&fCmdLock, deadline)) {
-            queue.erase(std::find(queue.begin(), queue.end(), ticket));
-            m_turn.wakeAll();
+    const auto resumersAhead = [&] {
+        const auto resuming = m_resuming.constFind(dir);
+        return resuming != m_resuming.constEnd() && !resuming->empty();
+    };
+    while (m_queues[dir].front() != &me || resumersAhead() || activeLocked(dir) >= m_settings.maxPerDbDir) {
+        if (!me.turn.wait(&fCmdLock, deadline)) {
+            std::deque<Waiter *> &queue = m_queues[dir];
+            queue.erase(std::find(queue.begin(), queue.end(), &me));
+            wakeNextLocked(dir);
             const QString text = QStringLiteral("等待数据库连接超时：") + dir;
             WriteLog(text, m_settings.logFile, ErrGetConOpen);
             if (error)
@@ -108,14 +174,15 @@ bool TDbCons::GetCon(const QString &DbDir, TDbCon *&DbCon, QString *error)
             return false;
         }
     }
-    queue.pop_front();
+    m_queues[dir].pop_front();
     // The next in line may find a free slot too.
-    m_turn.wakeAll();
+    wakeNextLocked(dir);
 
     for (auto &con : DbConArr) {
         if (con->DbDir() == dir && !con->Used.load()) {
             con->Used.store(true);
             DbCon = con.get();
+            noteActiveLocked(dir);
             return true;
         }
     }
@@ -135,8 +202,8 @@ bool TDbCons::GetCon(const QString &DbDir, TDbCon *&DbCon, QString *error)
             AccountSetAccess::Grant(DatabasePath(dir), m_settings.credentials, m_settings.clientUser);
         }
         m_granted.insert(dir);
-        // Opened under the lock: rare (at most maxPerDbDir per account set) and it
-        // keeps the bound exact.
+        // Opened under the lock: rare (about as many per account set as calls that wait
+        // for the disk at once) and it keeps the bound exact.
         auto con =
             std::make_unique<TDbCon>(AccountSetAccess::OpenForClients(
                                          DatabasePath(dir), m_settings.credentials, m_settings.clientUser),
@@ -144,6 +211,7 @@ bool TDbCons::GetCon(const QString &DbDir, TDbCon *&DbCon, QString *error)
         con->Used.store(true);
         DbCon = con.get();
         DbConArr.push_back(std::move(con));
+        noteActiveLocked(dir);
         return true;
     } catch (const std::exception &e) {
         const QString text = QString::fromUtf8(e.what());
@@ -158,8 +226,9 @@ void TDbCons::release(TDbCon *con)
 {
     QMutexLocker lock(&fCmdLock);
     con->Used.store(false);
+    con->WaitsForDisk.store(false);
     con->IdleSince.restart();
-    m_turn.wakeAll();
+    wakeNextLocked(con->DbDir());
 }
 
 int TDbCons::CloseIdle(int idleMs, int keep)
@@ -191,6 +260,8 @@ int TDbCons::WaitingCount() const
     int n = 0;
     for (const auto &queue : m_queues)
         n += int(queue.size());
+    for (const auto &resuming : m_resuming)
+        n += int(resuming.size());
     return n;
 }
 

@@ -30,6 +30,9 @@ public:
     FbAttachment SqlCon;
     // True while a call holds the connection. Changed under the pool lock.
     std::atomic<bool> Used{false};
+    // True while the holder waits for the disk (a commit) and so leaves its turn in the
+    // engine to another call. Changed under the pool lock.
+    std::atomic<bool> WaitsForDisk{false};
 
     QString DbDir() const { return FDbDir; }
     // Hands the connection back to its pool (DbConGuard does this on every path).
@@ -37,6 +40,10 @@ public:
     // One read-only transaction for the operator check and the queries of a call,
     // started on first use and ended when the connection goes back to the pool.
     FbTransaction &ReadTransaction();
+    // Lets another call of the account set into the engine while this one waits for
+    // the disk; ResumeAfterDisk() waits for a turn again, ahead of calls not yet begun.
+    void PauseForDisk();
+    void ResumeAfterDisk();
 
 private:
     friend class TDbCons;
@@ -61,9 +68,11 @@ struct DbConSettings {
     static int DefaultMaxPerDbDir();
 };
 
-// The connection pool: per account set at most maxPerDbDir connections, handed out
-// in the order the calls asked; CloseIdle() gives back what has not been used for a
-// while. Destroying it closes every connection.
+// The connection pool: per account set at most maxPerDbDir calls in the engine at
+// once, handed connections in the order they asked. A call that waits for the disk
+// leaves its turn to the next, so an account set may hold more connections than
+// calls in the engine. CloseIdle() gives back what has not been used for a while.
+// Destroying it closes every connection.
 class TDbCons {
 public:
     explicit TDbCons(DbConSettings settings);
@@ -90,21 +99,34 @@ public:
     int UsedCount() const;
     // Calls waiting for their turn now.
     int WaitingCount() const;
+    // The most calls of an account set that ran in the engine at once (not counting those
+    // that waited for the disk).
+    int PeakActiveCount(const QString &DbDir) const;
     int MaxPerDbDir() const { return m_settings.maxPerDbDir; }
 
 private:
     friend class TDbCon;
     void release(TDbCon *con);
-    int usedLocked(const QString &dir) const;
+    void pause(TDbCon *con);
+    void resume(TDbCon *con);
+    int activeLocked(const QString &dir) const;
+    void noteActiveLocked(const QString &dir);
+    void wakeNextLocked(const QString &dir);
 
     DbConSettings m_settings;
     mutable QMutex fCmdLock;
-    QWaitCondition m_turn;
     std::vector<std::unique_ptr<TDbCon>> DbConArr;
-    // Tickets of the waiting calls per account set, oldest first.
-    QHash<QString, std::deque<quint64>> m_queues;
-    quint64 m_nextTicket = 0;
+    // One waiting call; only the one whose turn may have come is woken, so a freed slot
+    // does not wake every waiting worker.
+    struct Waiter {
+        QWaitCondition turn;
+    };
+    // The calls waiting per account set, oldest first.
+    QHash<QString, std::deque<Waiter *>> m_queues;
     QSet<QString> m_granted; // account sets whose grants were checked in this run
+    // Calls back from the disk, waiting for a turn ahead of the queue.
+    QHash<QString, std::deque<Waiter *>> m_resuming;
+    QHash<QString, int> m_peakActive;
 };
 
 // Hands a connection back when the call ends, on every path. Declare it before any

@@ -126,20 +126,31 @@ bool TServerMethods1::CheckQxWithCon(const QString &DbDir, TUser &user, int Need
         log(QStringLiteral("GetDbConFail"), LogSite::QxGetCon);
         return false;
     }
-    bool known = false;
+    bool allowed = false;
     try {
-        known = CheckUser(guard->ReadTransaction(), user, reason);
+        allowed = CheckQx(guard->ReadTransaction(), user, NeedQx, reason);
     } catch (const std::exception &e) {
         reason = QStringLiteral("用户验证失败！");
         log(errorText(e), LogSite::UserCheckQuery);
     }
-    if (!known) {
+    if (!allowed)
         guard.release();
-        return false;
+    return allowed;
+}
+
+bool TServerMethods1::CheckQx(FbTransaction &tr, TUser &user, int NeedQx, QString &reason)
+{
+    bool known = false;
+    try {
+        known = CheckUser(tr, user, reason);
+    } catch (const std::exception &e) {
+        reason = QStringLiteral("用户验证失败！");
+        log(errorText(e), LogSite::UserCheckQuery);
     }
+    if (!known)
+        return false;
     if (user.GetQuanXian(NeedQx))
         return true;
-    guard.release();
     // Positions outside the rights list are never granted; they have no name to show.
     const QString name = QuanXianMin(NeedQx);
     reason = QStringLiteral("该操作需要：") +
@@ -359,16 +370,24 @@ bool TServerMethods1::write(const TWriteRules &rules, const RemoteValue &VarIn, 
         return answer(ParamShapeError, false);
     }
     DbConGuard guard;
-    QString reStr;
-    if (!CheckQxWithCon(in.DbDir, in.User, in.NeedQx, guard, reStr))
-        return answer(reStr, false);
+    if (!getCon(in.DbDir, guard)) {
+        log(QStringLiteral("GetDbConFail"), LogSite::QxGetCon);
+        return answer(QStringLiteral("服务器错误2"), false);
+    }
 
     RemoteValue openSql; // none unless the body names them
     try {
+        // The operator is checked in the write's own transaction: one transaction start
+        // less per write, and each start costs the engine a synchronous page write.
         FbTransaction tr(guard->SqlCon);
+        QString reStr;
+        if (!CheckQx(tr, in.User, in.NeedQx, reStr))
+            return answer(reStr, false);
         const QString refusal = body(in, out, tr, openSql);
         if (!refusal.isNull())
             return answer(refusal, false); // the transaction rolls back as it ends
+        // The commit keeps its turn in the engine: letting more write transactions run
+        // while commits wait for the disk left orphaned pages after a crash.
         tr.commit();
     } catch (const std::exception &e) {
         log(Wire::MethodName(rules.method) + QStringLiteral(": ") + errorText(e), LogSite::TransactionStart);

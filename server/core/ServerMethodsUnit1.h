@@ -67,6 +67,8 @@ public:
     // Gets a connection for DbDir, checks the operator and right NeedQx; on success
     // `guard` holds the connection for the caller, otherwise it is handed back.
     bool CheckQxWithCon(const QString &DbDir, TUser &user, int NeedQx, DbConGuard &guard, QString &reason);
+    // The operator and the right, checked in the caller's transaction.
+    bool CheckQx(FbTransaction &tr, TUser &user, int NeedQx, QString &reason);
     // Runs the refresh queries after a commit, fills NeiRon and queues the command
     // for the other sessions of the account set. Throws only on unexpected errors.
     void ShuaXinFaSong(const QString &id, TCommandInfo &cmd, TDbCon &con, const RemoteValue &openSql);

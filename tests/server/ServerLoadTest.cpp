@@ -64,6 +64,7 @@ private slots:
     void cleanupTestCase();
 
     void engineCallsWaitInOrderAndIdleConnectionsClose();
+    void callWaitingForTheDiskLeavesItsTurn();
     void twentyClientsSaveTwentyNotesEach();
     void prefixesNumberRight_data();
     void prefixesNumberRight();
@@ -134,6 +135,62 @@ void ServerLoadTest::engineCallsWaitInOrderAndIdleConnectionsClose()
     DbConGuard(again).release();
 }
 
+void ServerLoadTest::callWaitingForTheDiskLeavesItsTurn()
+{
+    TDbCons &pool = *f.pool();
+    const int bound = pool.MaxPerDbDir();
+    std::vector<std::unique_ptr<DbConGuard>> held;
+    for (int i = 0; i < bound; ++i) {
+        TDbCon *con = nullptr;
+        QVERIFY(pool.GetCon(ShopPrefix, con));
+        held.push_back(std::make_unique<DbConGuard>(con));
+    }
+    std::atomic_bool served{false};
+    std::thread waiter([&] {
+        TDbCon *con = nullptr;
+        if (!pool.GetCon(ShopPrefix, con))
+            return;
+        DbConGuard guard(con);
+        served = true;
+        while (served.load()) // holds its turn until told to end
+            QThread::msleep(5);
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(pool.WaitingCount(), 1, 10000);
+    // One call waits for the disk: the waiting call gets a connection of its own.
+    held.front()->get()->PauseForDisk();
+    QTRY_VERIFY_WITH_TIMEOUT(served.load(), 10000);
+    QVERIFY(pool.ConnectionCount(ShopPrefix) > bound);
+
+    // Back from the disk, it waits for a turn, ahead of calls not yet begun.
+    std::atomic_bool resumed{false};
+    std::thread resumer([&] {
+        held.front()->get()->ResumeAfterDisk();
+        resumed = true;
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(pool.WaitingCount(), 1, 10000);
+    std::atomic_bool lateServed{false};
+    std::thread late([&] {
+        TDbCon *con = nullptr;
+        if (pool.GetCon(ShopPrefix, con)) {
+            DbConGuard guard(con);
+            lateServed = true;
+        }
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(pool.WaitingCount(), 2, 10000);
+    QVERIFY(!resumed.load());
+    served = false; // the waiter ends its call
+    waiter.join();
+    resumer.join();
+    QVERIFY(resumed.load());
+    QVERIFY(!lateServed.load());
+    held.clear();
+    late.join();
+    QVERIFY(lateServed.load());
+    QCOMPARE(pool.WaitingCount(), 0);
+    QVERIFY(pool.PeakActiveCount(ShopPrefix) <= bound);
+    pool.CloseIdle(0);
+}
+
 void ServerLoadTest::twentyClientsSaveTwentyNotesEach()
 {
     constexpr int clients = 20;
@@ -195,8 +252,10 @@ void ServerLoadTest::twentyClientsSaveTwentyNotesEach()
             .toInt(),
         0);
     QCOMPARE(check.query("select count(*) from shdcb").rows[0][0].toInt(), 2 * clients * notes);
-    // The engine never had more calls of one account set at once than the bound allows.
-    QVERIFY(f.pool()->ConnectionCount(ShopStorm) <= f.pool()->MaxPerDbDir());
+    // The engine never had more calls of one account set at once than the bound allows;
+    // commits waiting for the disk leave their turn to others.
+    QVERIFY(f.pool()->PeakActiveCount(ShopStorm) >= 1);
+    QVERIFY(f.pool()->PeakActiveCount(ShopStorm) <= f.pool()->MaxPerDbDir());
     QCOMPARE(f.pool()->UsedCount(), 0);
 }
 

@@ -2,6 +2,7 @@
 pellomar_add_test(NAME UtilMoneyTextTest LABEL unit SOURCES MoneyTextTest.cpp LIBS pellomar_shared)
 pellomar_add_test(NAME UtilTextTest LABEL unit SOURCES TextUtilsTest.cpp LIBS pellomar_shared)
 pellomar_add_test(NAME UtilLogTest LABEL unit SOURCES LogTest.cpp LIBS pellomar_shared)
+pellomar_add_test(NAME UtilLocalTimeZoneTest LABEL unit SOURCES LocalTimeZoneTest.cpp LIBS pellomar_shared)
 pellomar_add_test(NAME UtilFilesNetTest LABEL unit SOURCES FilesNetTest.cpp LIBS pellomar_shared)
 pellomar_add_test(NAME UtilUserRightsTest LABEL unit SOURCES UserRightsTest.cpp LIBS pellomar_shared)
 pellomar_add_test(NAME UtilPrompterTest LABEL unit SOURCES PrompterTest.cpp LIBS pellomar_shared)

@@ -6,6 +6,7 @@
 #include "platform/dataset/DataPacket.h"
 #include "platform/firebird/FbTransaction.h"
 #include "server/core/ServerRuntime.h"
+#include "shared/LocalTimeZone.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -284,6 +285,7 @@ void loadRun(const Options &o, const QString &password)
 
 int main(int argc, char *argv[])
 {
+    PinLocalTimeZone(); // as the server does
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pellomar-bench"));
     QCommandLineParser parser;
@@ -374,6 +376,15 @@ int main(int argc, char *argv[])
                 raw.noteLines(lsh);
             },
             [&] { remote.noteLines(lsh); });
+        {
+            // What a call costs without the database: the floor under every ratio above.
+            Samples echo;
+            for (int i = 0; i < 500; ++i)
+                echo.add(timeMs([&] { remote.echo(QStringLiteral("x")); }));
+            printLine(QStringLiteral("%1: server %2")
+                          .arg(QStringLiteral("echo (no database)"), -22)
+                          .arg(echo.summary()));
+        }
         int n = 0;
         compare(
             QStringLiteral("10-line save"), 200, [&] { raw.save(10, QStringLiteral("raw%1").arg(n++)); },
@@ -387,13 +398,30 @@ int main(int argc, char *argv[])
                 return std::function<bool()>(
                     [&, side] { return side->save(10, QStringLiteral("tr%1").arg(k++)); });
             });
+            // The raw side's serial numbers may run ahead of the clock in a fast run; the
+            // service's own must not meet them.
+            const QDateTime rawLast = QDateTime::fromString(serials.Next(QDateTime::currentDateTime()),
+                                                            QStringLiteral("yyyyMMddhhmmsszzz"));
+            while (rawLast.isValid() && QDateTime::currentDateTime() <= rawLast)
+                QThread::msleep(5);
+            std::mutex reasonLock;
+            QString firstRefusal;
             const Throughput s = runClients(clients, o.throughputSeconds, [&] {
                 auto side = std::make_shared<RemoteSide>();
                 QString e;
                 side->open(port, password, DbDir, e);
-                return std::function<bool()>(
-                    [&, side] { return side->save(10, QStringLiteral("ts%1").arg(k++)); });
+                return std::function<bool()>([&, side] {
+                    QString reason;
+                    if (side->save(10, QStringLiteral("ts%1").arg(k++), &reason))
+                        return true;
+                    std::lock_guard l(reasonLock);
+                    if (firstRefusal.isEmpty())
+                        firstRefusal = reason;
+                    return false;
+                });
             });
+            if (!firstRefusal.isEmpty())
+                printLine(QStringLiteral("first refusal: ") + firstRefusal);
             printLine(
                 QStringLiteral("%1 clients: raw %2/s (%3 refused) | server %4/s (%5 refused) | %6 % of raw")
                     .arg(clients, 2)

@@ -224,3 +224,12 @@ TCommandInfo RemoteSide::poll(bool *ok)
         return {};
     }
 }
+
+bool RemoteSide::echo(const QString &text)
+{
+    try {
+        return m_proxy.EchoString(text).ok();
+    } catch (const std::exception &) {
+        return false;
+    }
+}

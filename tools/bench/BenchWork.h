@@ -48,6 +48,7 @@ public:
     // A refused save returns false with the reason in `reason`.
     bool save(int lines, const QString &marker, QString *reason = nullptr);
     TCommandInfo poll(bool *ok = nullptr);
+    bool echo(const QString &text);
     const QString &id() const { return m_id; }
     RemoteConnection &connection() { return m_connection; }
 
