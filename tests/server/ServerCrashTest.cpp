@@ -1,6 +1,7 @@
 // kill -9 of the real server during a storm of saves from 30 clients, then restart:
 // every acknowledged note is there and whole, no refused note is, and the database
-// validates clean. CI runs two rounds; PELLOMAR_CRASH_ROUNDS asks for more.
+// validates clean (but for the leftovers a kill -9 leaves by design, see validate()). CI
+// runs two rounds; PELLOMAR_CRASH_ROUNDS asks for more.
 #include "platform/dataset/DataPacket.h"
 #include "platform/remote/RemoteConnection.h"
 #include "shared/CommandInfo.h"
@@ -93,6 +94,20 @@ struct Client {
         return ok ? 1 : 0;
     }
 
+    // Six running digits: with the default three the storm would pass the 999th note of
+    // the day, after which every save of the day is refused by the unique key.
+    bool widenNumbering()
+    {
+        RemoteValue out = RemoteValue::array({QString(), CmdInfoToOle(TCommandInfo{})});
+        return proxy.Raw(
+            Wire::Method::smExCmd,
+            RemoteValue::array({id, user, qint32(2),
+                                texts({"delete from bhgz where stm = 'shdzb'",
+                                       "insert into bhgz(stm, qz, bhw) values ('shdzb', 'No.', '4226')"}),
+                                qint32(0), Folder}),
+            out);
+    }
+
     DataPacket query(const QString &sql)
     {
         RemoteValue out = RemoteValue::array({QString(), RemoteValue()});
@@ -103,6 +118,21 @@ struct Client {
     }
 };
 
+// The lines of gfix's validation output that are not a crash's harmless leftovers.
+QStringList ValidationFindingsThatMatter(const QString &output)
+{
+    static const QRegularExpression harmless(
+        QStringLiteral("^Number of (pointer page|database page) warnings\\s*:\\s*\\d+$"));
+    QStringList findings;
+    for (const QString &line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString text = line.trimmed();
+        if (!text.isEmpty() && text != QLatin1String("Summary of validation errors") &&
+            !harmless.match(text).hasMatch())
+            findings << text;
+    }
+    return findings;
+}
+
 } // namespace
 
 class ServerCrashTest : public QObject {
@@ -110,6 +140,8 @@ class ServerCrashTest : public QObject {
 
 private slots:
     void initTestCase();
+    void validationVerdict_data();
+    void validationVerdict();
     void killDuringSaveStormLosesNothingAndResurrectsNothing();
 
 private:
@@ -158,7 +190,10 @@ bool ServerCrashTest::startServer(QProcess &server, quint16 &port)
 }
 
 // gfix's full validation of the account set, run while no server holds it; the
-// empty text means clean.
+// empty text means clean. Two kinds of warning are what a kill -9 leaves by the engine's
+// design and lose nothing: a page allocated but not yet linked (an orphan, counted as a
+// database page warning) and a pointer page's full/empty hint bits lagging behind a data
+// page (pointer page warning). Every error and every other warning fails.
 QString ServerCrashTest::validate()
 {
     QProcess gfix;
@@ -171,9 +206,42 @@ QString ServerCrashTest::validate()
         return "gfix did not finish";
     const QString output =
         QString::fromUtf8(gfix.readAllStandardOutput() + gfix.readAllStandardError()).trimmed();
-    if (gfix.exitCode() != 0 || !output.isEmpty())
+    if (gfix.exitCode() != 0 || !ValidationFindingsThatMatter(output).isEmpty())
         return QString("gfix exit %1: %2").arg(gfix.exitCode()).arg(output);
+    if (!output.isEmpty())
+        qInfo("crash leftovers the validation fixed: %s", qPrintable(output.simplified()));
     return {};
+}
+
+void ServerCrashTest::validationVerdict_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("clean");
+    QTest::newRow("nothing") << "" << true;
+    QTest::newRow("orphan page") << "Summary of validation errors\n\tNumber of database page warnings\t: 1"
+                                 << true;
+    QTest::newRow("hint bits and orphan")
+        << "Summary of validation errors\n\tNumber of pointer page warnings\t: 1\n"
+           "\tNumber of database page warnings\t: 2"
+        << true;
+    QTest::newRow("index entries missing")
+        << "Summary of validation errors\n\tNumber of index page errors\t: 3" << false;
+    QTest::newRow("record errors beside a warning")
+        << "Summary of validation errors\n\tNumber of pointer page warnings\t: 1\n"
+           "\tNumber of record level errors\t: 1"
+        << false;
+    QTest::newRow("pointer page error")
+        << "Summary of validation errors\n\tNumber of pointer page errors\t: 1" << false;
+    QTest::newRow("data page warning")
+        << "Summary of validation errors\n\tNumber of data page warnings\t: 1" << false;
+    QTest::newRow("text gfix does not usually print") << "I/O error during read" << false;
+}
+
+void ServerCrashTest::validationVerdict()
+{
+    QFETCH(QString, output);
+    QFETCH(bool, clean);
+    QCOMPARE(ValidationFindingsThatMatter(output).isEmpty(), clean);
 }
 
 void ServerCrashTest::verify(quint16 port, const Outcome &outcome)
@@ -217,6 +285,11 @@ void ServerCrashTest::killDuringSaveStormLosesNothingAndResurrectsNothing()
         QVERIFY(startServer(server, port));
         if (round > 0)
             verify(port, outcome);
+        else {
+            Client admin;
+            QVERIFY(admin.start(port));
+            QVERIFY(admin.widenNumbering());
+        }
         if (QTest::currentTestFailed())
             return;
 
