@@ -386,9 +386,10 @@ bool TServerMethods1::write(const TWriteRules &rules, const RemoteValue &VarIn, 
         const QString refusal = body(in, out, tr, openSql);
         if (!refusal.isNull())
             return answer(refusal, false); // the transaction rolls back as it ends
-        // The commit keeps its turn in the engine: letting more write transactions run
-        // while commits wait for the disk left orphaned pages after a crash.
+        // A commit mostly waits for the disk; another call may use the engine meanwhile.
+        guard->PauseForDisk();
         tr.commit();
+        guard->ResumeAfterDisk();
     } catch (const std::exception &e) {
         log(Wire::MethodName(rules.method) + QStringLiteral(": ") + errorText(e), LogSite::TransactionStart);
         return answer(rules.engineFailText.isNull() ? rules.engineFailPrefix + errorText(e)
