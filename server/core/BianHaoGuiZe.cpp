@@ -85,6 +85,11 @@ QString NextNumber(const QString &stem, int sun, const QString &highest)
     return stem + QString(qMax(0, zeros), QLatin1Char('0')) + digits;
 }
 
+bool OutgrowsRule(const QString &number, const QString &stem, int sun)
+{
+    return sun > 0 && number.toUcs4().size() > stem.toUcs4().size() + sun;
+}
+
 QString SerialNumber(const QDateTime &moment)
 {
     return moment.toString(QStringLiteral("yyyyMMddHHmmsszzz"));

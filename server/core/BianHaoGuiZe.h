@@ -40,6 +40,11 @@ QString HighestNumberSql(const QString &stName, const QString &stem, int sun);
 // The number after `highest` (an empty text when no number of this stem exists yet).
 QString NextNumber(const QString &stem, int sun, const QString &highest);
 
+// True when `number` has more running digits than the rule allows: the highest-number
+// query only sees numbers of the rule's length, so such a number is formed again and
+// again once it exists. A rule without running digits never counts as outgrown.
+bool OutgrowsRule(const QString &number, const QString &stem, int sun);
+
 // Serial number of a new document: "yyyymmddhhnnsszzz".
 QString SerialNumber(const QDateTime &moment);
 

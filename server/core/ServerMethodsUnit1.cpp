@@ -23,6 +23,9 @@ namespace {
 
 // Prefix that the clients look for in the reason of a failed query or write.
 const QString SqlErrorMark = QStringLiteral("201101261431");
+// Saying why, instead of the unique key's refusal, which reads like a clash worth retrying.
+const QString RunningDigitsUsedUp =
+    QStringLiteral("单据编号的顺序号已超出编号规则的位数，请在编号规则设置中增加顺序号位数！");
 const QString SyncFailedDoc = QStringLiteral("数据已正常写入，但在执行数据同步时失败，并不影响正常使用！");
 const QString SyncFailedExCmd = QStringLiteral("命令执行成功，但数据同步发生错误，不影响正常使用。");
 const QString DocQueryFailed = QStringLiteral("在查询这张单据时失败！");
@@ -192,6 +195,15 @@ bool TServerMethods1::ReadBianHaoGuiZe(FbTransaction &tr, const QString &stName,
         log(errorText(e) + QStringLiteral(" sql:") + sql, LogSite::RuleQuery);
         return false;
     }
+}
+
+// Only asked once the running number has outgrown the rule, so it costs nothing usually.
+bool TServerMethods1::NumberExists(FbTransaction &tr, const QString &stName, const QString &djbh)
+{
+    return tr.select(QStringLiteral("select djbh from ") + stName +
+                         QStringLiteral(" where djbh = cast(? as varchar(8191))"),
+                     {djbh})
+               .rowCount() > 0;
 }
 
 QString TServerMethods1::FormNewBianHao(FbTransaction &tr, const QString &stName,
@@ -546,6 +558,9 @@ bool TServerMethods1::smDjbcA(const RemoteValue &VarIn, RemoteValue &VarOut)
             const QString djbh = number.Number();
             if (djbh.isEmpty())
                 return QStringLiteral("取得新编号失败！");
+            if (BianHao::OutgrowsRule(djbh, BianHao::Stem(rule, now.date()), rule.Sun) &&
+                NumberExists(tr, in.StName, djbh))
+                return RunningDigitsUsedUp;
             const QString lsh = m_lsh.Next(now);
 
             QStringList sqls = Wire::UnpackTexts(in.ExeSql);

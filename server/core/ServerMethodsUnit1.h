@@ -75,6 +75,7 @@ public:
 
     // Numbering on a connection (inside the caller's transaction when one is given).
     bool ReadBianHaoGuiZe(FbTransaction &tr, const QString &stName, TBianHaoGuiZeInfo &rule);
+    bool NumberExists(FbTransaction &tr, const QString &stName, const QString &djbh);
     QString FormNewBianHao(FbTransaction &tr, const QString &stName, const TBianHaoGuiZeInfo &rule,
                            const QDate &date);
 

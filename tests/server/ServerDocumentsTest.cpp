@@ -211,11 +211,24 @@ void ServerDocumentsTest::oneRunningDigitRunsOutAtTen()
     QCOMPARE(previewNumber(client), QString("SH110610"));
     QVERIFY(saveNew(client).ok);
     // SH110610 has no longer the rule's length: the highest of the layout is still
-    // SH11069, the same number comes again and the unique key refuses it.
+    // SH11069 and the same number comes again; the save says why it cannot go on,
+    // and keeps saying it, until the rule has more running digits.
     QCOMPARE(previewNumber(client), QString("SH110610"));
-    const SaveResult again = saveNew(client);
-    QVERIFY(!again.ok);
-    QVERIFY2(again.reStr.contains("PRIMARY or UNIQUE KEY"), qPrintable(again.reStr));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const SaveResult again = saveNew(client);
+        QVERIFY(!again.ok);
+        QCOMPARE(again.reStr,
+                 QString("单据编号的顺序号已超出编号规则的位数，请在编号规则设置中增加顺序号位数！"));
+    }
+    QCOMPARE(client.query("select count(*) as n from shdzb where djbh starting with 'SH1106'")
+                 .value(0, "n")
+                 .toInt(),
+             10);
+    QVERIFY(client.exec({"update bhgz set bhw = '2202' where stm = 'shdzb'"}));
+    const SaveResult widened = saveNew(client);
+    QVERIFY2(widened.ok, qPrintable(widened.reStr));
+    QCOMPARE(DataPacket::fromXml(widened.cmd.NeiRon.at(0).toText()).value(0, "djbh").toString(),
+             QString("SH110611"));
 
     // No running digits at all ("3920"): every save forms the stem and 1.
     useRule("Z", "3920");

@@ -153,6 +153,13 @@ void ServerNumberingTest::runningOutOfDigits()
     QCOMPARE(BianHao::NextNumber(stem, rule.Sun, "SH11068"), QString("SH11069"));
     QCOMPARE(BianHao::NextNumber(stem, rule.Sun, "SH11069"), QString("SH110610"));
     QVERIFY(BianHao::HighestNumberSql("shdzb", stem, rule.Sun).contains("CHAR_LENGTH(djbh) = 7"));
+    QVERIFY(!BianHao::OutgrowsRule("SH11069", stem, rule.Sun));
+    QVERIFY(BianHao::OutgrowsRule("SH110610", stem, rule.Sun));
+    // Characters, not UTF-16 units: a prefix outside the basic plane is one character.
+    QVERIFY(!BianHao::OutgrowsRule("𠮷1106999", "𠮷1106", 3));
+    QVERIFY(BianHao::OutgrowsRule("𠮷11061000", "𠮷1106", 3));
+    // Without running digits the number never has the layout's length anyway.
+    QVERIFY(!BianHao::OutgrowsRule("Z201106151", "Z20110615", 0));
 }
 
 void ServerNumberingTest::highestNumberSql()
