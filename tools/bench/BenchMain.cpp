@@ -390,6 +390,30 @@ int main(int argc, char *argv[])
             QStringLiteral("10-line save"), 200, [&] { raw.save(10, QStringLiteral("raw%1").arg(n++)); },
             [&] { remote.save(10, QStringLiteral("srv%1").arg(n++)); });
 
+        printLine(QStringLiteral(
+            "\n== list pages per second (count + rows 1..50): the ceiling under the load run =="));
+        for (int clients : {2, 20}) {
+            const Throughput r = runClients(clients, o.throughputSeconds, [&] {
+                auto side = std::make_shared<RawSide>(dbPath, numbering, serials, DbDir);
+                return std::function<bool()>([side] {
+                    side->listPage(1, 50);
+                    return true;
+                });
+            });
+            const Throughput s = runClients(clients, o.throughputSeconds, [&] {
+                auto side = std::make_shared<RemoteSide>();
+                QString e;
+                side->open(port, password, DbDir, e);
+                return std::function<bool()>([side] { return side->listPage(1, 50); });
+            });
+            printLine(QStringLiteral("%1 clients: raw %2/s | server %3/s (%4 failed) | %5 % of raw")
+                          .arg(clients, 2)
+                          .arg(r.perSecond, 0, 'f', 1)
+                          .arg(s.perSecond, 0, 'f', 1)
+                          .arg(s.refused)
+                          .arg(100.0 * s.perSecond / qMax(1e-9, r.perSecond), 0, 'f', 0));
+        }
+
         printLine(QStringLiteral("\n== saves per second (10 lines), raw with in-process numbering =="));
         for (int clients : {1, 10, 50}) {
             std::atomic_int k{0};
