@@ -99,6 +99,12 @@ QCborValue RemoteDispatcher::dispatch(const QCborValue &call) const
     QCborValue error;
     if (!unpack(call, entry, varIn, varOut, error))
         return error;
+    return invoke(entry, call, varIn, varOut);
+}
+
+QCborValue RemoteDispatcher::invoke(const Entry &entry, const QCborValue &call, RemoteValue &varIn,
+                                    RemoteValue &varOut)
+{
     const QCborValue callId = call.toArray().at(0);
     const QString name = call.toArray().at(1).toString();
     if (!entry.handler)
@@ -117,7 +123,8 @@ QCborValue RemoteDispatcher::dispatch(const QCborValue &call) const
     return QCborArray{callId, result, varOut.toCbor()};
 }
 
-void RemoteDispatcher::dispatch(const QCborValue &call, const std::function<void(const QCborValue &)> &answer) const
+void RemoteDispatcher::dispatch(const QCborValue &call,
+                                const std::function<void(const QCborValue &)> &answer) const
 {
     Entry entry;
     RemoteValue varIn;
@@ -128,7 +135,7 @@ void RemoteDispatcher::dispatch(const QCborValue &call, const std::function<void
         return;
     }
     if (entry.lane != Lane::Deferred) {
-        answer(dispatch(call));
+        answer(invoke(entry, call, varIn, varOut));
         return;
     }
     const QCborValue callId = call.toArray().at(0);
@@ -144,6 +151,7 @@ void RemoteDispatcher::dispatch(const QCborValue &call, const std::function<void
     } catch (const std::exception &e) {
         qCWarning(lcRemoteDispatch) << "method" << name << "threw:" << e.what();
         if (!answered->exchange(true))
-            answer(errorAnswer(callId, QStringLiteral("远程方法执行出错：%1").arg(QString::fromUtf8(e.what()))));
+            answer(
+                errorAnswer(callId, QStringLiteral("远程方法执行出错：%1").arg(QString::fromUtf8(e.what()))));
     }
 }

@@ -22,7 +22,8 @@ public:
     using Handler = std::function<bool(const RemoteValue &varIn, RemoteValue &varOut)>;
     // Gives the answer of a deferred call; call it once, from any thread.
     using Reply = std::function<void(bool result, const RemoteValue &varOut)>;
-    using DeferredHandler = std::function<void(const RemoteValue &varIn, const RemoteValue &varOut, Reply reply)>;
+    using DeferredHandler =
+        std::function<void(const RemoteValue &varIn, const RemoteValue &varOut, Reply reply)>;
     enum class Lane { Worker, Inline, Deferred };
 
     void registerMethod(const QString &name, Handler handler, Lane lane = Lane::Worker);
@@ -47,6 +48,9 @@ private:
         DeferredHandler deferred;
     };
     // Unpacks the call; false with `error` set to the error answer.
+    // Runs an unpacked plain call and forms its answer frame.
+    static QCborValue invoke(const Entry &entry, const QCborValue &call, RemoteValue &varIn,
+                             RemoteValue &varOut);
     bool unpack(const QCborValue &call, Entry &entry, RemoteValue &varIn, RemoteValue &varOut,
                 QCborValue &error) const;
 
