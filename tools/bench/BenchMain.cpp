@@ -102,7 +102,7 @@ struct Options {
     int linesPerNote = 5;
     int workstations = 200;
     int seconds = 60;
-    double throughputSeconds = 4;
+    double throughputSeconds = 8; // shorter runs swing with the disk's flush times
     bool load = true;
     bool loadOnly = false;
     QString serverBinary;
@@ -296,7 +296,7 @@ int main(int argc, char *argv[])
     parser.addOption({"notes", "Notes in the generated account set (default 100000).", "n"});
     parser.addOption({"workstations", "Simulated workstations of the load run (default 200).", "n"});
     parser.addOption({"seconds", "Length of the load run (default 60).", "s"});
-    parser.addOption({"throughput-seconds", "Length of each saves-per-second run (default 4).", "s"});
+    parser.addOption({"throughput-seconds", "Length of each throughput run (default 8).", "s"});
     parser.addOption({"no-load", "Skip the load run."});
     parser.addOption({"load-only", "Only the load run (the account set is still built when missing)."});
     parser.process(app);
