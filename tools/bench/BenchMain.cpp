@@ -20,6 +20,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -108,31 +109,60 @@ struct Options {
     QString serverBinary;
 };
 
-void ensureData(const ServerRuntime &runtime, const Options &o)
+// The generated account set is kept beside the working one, so that every run, and the
+// load run after the saves of the runs before it, starts from exactly the generated notes.
+QString generatedCopy(const QString &dbPath, int notes)
 {
-    FbAttachment con = FbAttachment::open(QDir(runtime.Paths().dataDir).filePath(DbDir + "/data.mdb"));
-    // Six running digits: a benchmark saves far more than a thousand notes a day.
-    con.execute(QStringLiteral("delete from bhgz where stm = 'shdzb'"));
-    con.execute(QStringLiteral("insert into bhgz(stm, qz, bhw) values ('shdzb', 'No.', '4226')"));
-    const int have =
-        con.select(QStringLiteral("select count(*) as n from shdzb where lsh starting with '2010'"))
-            .value(0, QStringLiteral("n"))
-            .toInt();
-    if (have >= o.notes) {
-        printLine(QStringLiteral("account set: %1 generated notes present").arg(have));
+    return QFileInfo(dbPath).dir().filePath(QStringLiteral("generated-%1.mdb").arg(notes));
+}
+
+bool restoreGenerated(const QString &dbPath, int notes)
+{
+    const QString copy = generatedCopy(dbPath, notes);
+    if (!QFileInfo::exists(copy))
+        return false;
+    const QString next = dbPath + QStringLiteral(".next");
+    QFile::remove(next);
+    if (!QFile::copy(copy, next) || !QFile::setPermissions(next, QFile(dbPath).permissions()))
+        return false;
+    return ::rename(QFile::encodeName(next).constData(), QFile::encodeName(dbPath).constData()) == 0;
+}
+
+void ensureData(const QString &dbPath, const Options &o)
+{
+    if (restoreGenerated(dbPath, o.notes)) {
+        printLine(QStringLiteral("account set: the %1 generated notes, as generated").arg(o.notes));
         return;
     }
-    printLine(
-        QStringLiteral("generating %1 notes with %2 lines each ...").arg(o.notes - have).arg(o.linesPerNote));
-    QElapsedTimer t;
-    t.start();
-    constexpr int chunk = 20000;
-    for (int first = have; first < o.notes; first += chunk) {
-        FbTransaction tr(con);
-        tr.execute(BenchSql::generate(first, qMin(chunk, o.notes - first), o.linesPerNote));
-        tr.commit();
+    {
+        FbAttachment con = FbAttachment::open(dbPath);
+        // Six running digits: a benchmark saves far more than a thousand notes a day.
+        con.execute(QStringLiteral("delete from bhgz where stm = 'shdzb'"));
+        con.execute(QStringLiteral("insert into bhgz(stm, qz, bhw) values ('shdzb', 'No.', '4226')"));
+        // Notes saved by earlier runs go; generated serial numbers begin with 2010.
+        con.execute(QStringLiteral("delete from shdcb where lsh not starting with '2010'"));
+        con.execute(QStringLiteral("delete from shdzb where lsh not starting with '2010'"));
+        const int have = con.select(QStringLiteral("select count(*) as n from shdzb"))
+                             .value(0, QStringLiteral("n"))
+                             .toInt();
+        printLine(QStringLiteral("generating %1 notes with %2 lines each ...")
+                      .arg(qMax(0, o.notes - have))
+                      .arg(o.linesPerNote));
+        QElapsedTimer t;
+        t.start();
+        constexpr int chunk = 20000;
+        for (int first = have; first < o.notes; first += chunk) {
+            FbTransaction tr(con);
+            tr.execute(BenchSql::generate(first, qMin(chunk, o.notes - first), o.linesPerNote));
+            tr.commit();
+        }
+        // Reads every row once, so that what the deletes left behind is collected now.
+        con.select(QStringLiteral("select count(*) from shdcb"));
+        con.select(QStringLiteral("select count(*) from shdzb"));
+        printLine(QStringLiteral("generated in %1 s").arg(t.elapsed() / 1000.0, 0, 'f', 1));
     }
-    printLine(QStringLiteral("generated in %1 s").arg(t.elapsed() / 1000.0, 0, 'f', 1));
+    if (!QFile::copy(dbPath, generatedCopy(dbPath, o.notes)))
+        printLine(QStringLiteral("could not keep a copy of the generated account set"));
 }
 
 void loadRun(const Options &o, const QString &password)
@@ -336,7 +366,7 @@ int main(int argc, char *argv[])
             }
         }
         printLine(QStringLiteral("root: %1, %2 cores").arg(o.root).arg(QThread::idealThreadCount()));
-        ensureData(runtime, o);
+        ensureData(dbPath, o);
         if (o.loadOnly) {
             loadRun(o, password);
             return 0;
@@ -520,7 +550,13 @@ int main(int argc, char *argv[])
         }
         runtime.StopService();
     }
-    if (o.load)
+    if (o.load) {
+        // The runs above saved thousands of notes; the load run starts from the generated ones.
+        const QString dbPath =
+            QDir(ServerPaths::forRoot(o.root).dataDir).filePath(DbDir + QStringLiteral("/data.mdb"));
+        if (!restoreGenerated(dbPath, o.notes))
+            printLine(QStringLiteral("the load run uses the account set as the runs above left it"));
         loadRun(o, password);
+    }
     return 0;
 }
