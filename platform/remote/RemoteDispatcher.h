@@ -48,11 +48,11 @@ private:
         DeferredHandler deferred;
     };
     // Unpacks the call; false with `error` set to the error answer.
+    bool unpack(const QCborValue &call, Entry &entry, RemoteValue &varIn, RemoteValue &varOut,
+                QCborValue &error) const;
     // Runs an unpacked plain call and forms its answer frame.
     static QCborValue invoke(const Entry &entry, const QCborValue &call, RemoteValue &varIn,
                              RemoteValue &varOut);
-    bool unpack(const QCborValue &call, Entry &entry, RemoteValue &varIn, RemoteValue &varOut,
-                QCborValue &error) const;
 
     mutable QReadWriteLock m_lock;
     QHash<QString, Entry> m_handlers;

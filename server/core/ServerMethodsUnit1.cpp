@@ -200,6 +200,8 @@ bool TServerMethods1::ReadBianHaoGuiZe(FbTransaction &tr, const QString &stName,
 // Only asked once the running number has outgrown the rule, so it costs nothing usually.
 bool TServerMethods1::NumberExists(FbTransaction &tr, const QString &stName, const QString &djbh)
 {
+    if (!BianHao::IsPlainIdentifier(stName))
+        return false; // joined into the statement below
     return tr.select(QStringLiteral("select djbh from ") + stName +
                          QStringLiteral(" where djbh = cast(? as varchar(8191))"),
                      {djbh})
